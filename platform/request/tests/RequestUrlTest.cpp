@@ -57,6 +57,11 @@ TEST(RequestUrlTest, EscapesUnsafeBytesInPathAndQuery) {
       {"empty port", "http://example.com:/x", kDefault, "http://example.com/x"},
       {"ipv6", "http://[::1]:8080/x", kDefault, "http://[::1]:8080/x"},
       {"userinfo kept", "http://user:pw@example.com/", kDefault, "http://user:pw@example.com/"},
+      // The URL stays ASCII: userinfo bytes above 0x7F are escaped whatever the options say.
+      {"userinfo high bytes escaped", "http://us\xE4r:p\xE5@example.com/", kDefault,
+       "http://us%E4r:p%E5@example.com/"},
+      {"userinfo high bytes escaped with escaping off", "http://\xE4@example.com/\xE4", kNoEscaping,
+       "http://%E4@example.com/\xE4"},
   };
   for (const EscapeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +109,9 @@ TEST(RequestUrlTest, RefusesWhatIsNoHttpUrl) {
       {"http://[zz]/", winhttp::kInvalidUrl},
       {"http://[::1]x/", winhttp::kInvalidUrl},
       {"http://us er@example.com/", winhttp::kInvalidUrl},
+      // A host goes raw into the Host header, so it must be ASCII ("中国.cn" in UTF-8 here).
+      {"http://\xE4\xB8\xAD\xE5\x9B\xBD.cn/", winhttp::kInvalidUrl},
+      {"http://user@ex\xE4mple.com:8080/", winhttp::kInvalidUrl},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.input));
