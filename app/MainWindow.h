@@ -9,22 +9,28 @@
 
 namespace kelvaro {
 
-// Control names (code page 936).
-inline constexpr std::string_view kEditBox1 =
+// Control names (code page 936): the window definition's own names as values, the control's role
+// as the C++ name.
+// 编辑框1, the edit box the number is typed into.
+inline constexpr std::string_view kNumberEdit =
     "\xB1\xE0\xBC\xAD\xBF\xF2"
-    "1";  // "编辑框1"
-inline constexpr std::string_view kButton1 =
+    "1";
+// 按钮1, "查询", which runs the query.
+inline constexpr std::string_view kQueryButton =
     "\xB0\xB4\xC5\xA5"
-    "1";  // "按钮1"
-inline constexpr std::string_view kLabel1 =
+    "1";
+// 标签1, the red note under the result.
+inline constexpr std::string_view kNoteLabel =
     "\xB1\xEA\xC7\xA9"
-    "1";  // "标签1"
-inline constexpr std::string_view kLabel2 =
+    "1";
+// 标签2, " 手机号：" before the edit box.
+inline constexpr std::string_view kNumberLabel =
     "\xB1\xEA\xC7\xA9"
-    "2";  // "标签2"
-inline constexpr std::string_view kLabel3 =
+    "2";
+// 标签3, where the result line is shown.
+inline constexpr std::string_view kResultLabel =
     "\xB1\xEA\xC7\xA9"
-    "3";  // "标签3"
+    "3";
 
 // The tray icon's tooltip.
 inline constexpr std::string_view kTrayTooltip = "Kelvaro";

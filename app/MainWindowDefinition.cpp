@@ -15,7 +15,7 @@ namespace {
 
 ControlDefinition Label2() {
   ControlDefinition label;
-  label.name = Text(kLabel2);
+  label.name = Text(kNumberLabel);
   label.kind = ControlKind::Label;
   label.place = {10, 19};
   label.size = {49, 24};
@@ -27,7 +27,7 @@ ControlDefinition Label2() {
 
 ControlDefinition EditBox1() {
   ControlDefinition edit;
-  edit.name = Text(kEditBox1);
+  edit.name = Text(kNumberEdit);
   edit.kind = ControlKind::EditBox;
   edit.place = {62, 16};
   edit.size = {160, 32};
@@ -37,7 +37,7 @@ ControlDefinition EditBox1() {
 
 ControlDefinition Button1() {
   ControlDefinition button;
-  button.name = Text(kButton1);
+  button.name = Text(kQueryButton);
   button.kind = ControlKind::PushButton;
   button.place = {229, 16};
   button.size = {80, 32};
@@ -49,7 +49,7 @@ ControlDefinition Button1() {
 
 ControlDefinition Label3() {
   ControlDefinition label;
-  label.name = Text(kLabel3);
+  label.name = Text(kResultLabel);
   label.kind = ControlKind::Label;
   label.place = {24, 64};
   label.size = {288, 55};
@@ -62,7 +62,7 @@ ControlDefinition Label3() {
 
 ControlDefinition Label1() {
   ControlDefinition label;
-  label.name = Text(kLabel1);
+  label.name = Text(kNoteLabel);
   label.kind = ControlKind::Label;
   label.place = {16, 131};
   label.size = {320, 30};

@@ -44,8 +44,8 @@ namespace {
 class MainQueryWindow final : public QueryWindow {
  public:
   explicit MainQueryWindow(platform::Window& window) : window_(window) {}
-  Text NumberText() override { return window_.ControlText(kEditBox1); }
-  void ShowResult(const Text& line) override { window_.SetControlText(kLabel3, line); }
+  Text NumberText() override { return window_.ControlText(kNumberEdit); }
+  void ShowResult(const Text& line) override { window_.SetControlText(kResultLabel, line); }
   void ProcessEvents() override { platform::ProcessEvents(); }
 
  private:

@@ -42,7 +42,7 @@ int ProgramMain() {
 
 int StartUp() {
   // Its result is not examined: without a window there is nothing to wait for.
-  platform::LoadWindow(MainWindowDefinition(), true);
+  platform::LoadWindow(MainWindowDefinition(), /*modal=*/true);
   return 0;
 }
 

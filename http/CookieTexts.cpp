@@ -39,7 +39,7 @@ Text CollectSetCookiesIn(const Text& headerText) {
   const Text setCookie(kSetCookie);
   const auto markerLength = static_cast<std::int32_t>(kSetCookie.size());
   Text result;
-  std::int32_t a = FindText(headerText, setCookie, std::nullopt, true);
+  std::int32_t a = FindText(headerText, setCookie, /*start=*/std::nullopt, /*ignoreCase=*/true);
   std::int32_t b = 0;
   while (a != kNotFound && b != kNotFound) {
     a += markerLength;
@@ -47,7 +47,7 @@ Text CollectSetCookiesIn(const Text& headerText) {
     if (b == kNotFound) break;
     const Text piece = TrimStart(TextMid(headerText, a, b - a + 1));
     if (!EndsWithDeletion(piece)) result.Append(piece).Append(" ");
-    a = FindText(headerText, setCookie, b + 1, true);
+    a = FindText(headerText, setCookie, /*start=*/b + 1, /*ignoreCase=*/true);
   }
   if (!result.empty()) result = TextLeft(result, TextLength(result) - 2);
   return result;
@@ -61,13 +61,14 @@ Text MergeCookieTexts(Text& oldCookies, Text& newCookies) {
     const std::int32_t equals = FindText(item, "=");
     if (equals == kNotFound) continue;
     const Text name = TextLeft(item, equals - 1);
-    if (FindText(merged, name, std::nullopt, true) == kNotFound) {
+    if (FindText(merged, name, /*start=*/std::nullopt, /*ignoreCase=*/true) == kNotFound) {
       merged = JoinTexts({merged, item, ";"});
       continue;
     }
-    const Text oldValue = TextBetween(merged, name, ";", false, false, true);
-    merged = ReplaceText(merged, JoinTexts({name, oldValue}), item, std::nullopt, std::nullopt,
-                         false);
+    const Text oldValue = TextBetween(merged, name, ";", /*widest=*/false, /*fromEnd=*/false,
+                                      /*ignoreCase=*/true);
+    merged = ReplaceText(merged, JoinTexts({name, oldValue}), item, /*start=*/std::nullopt,
+                         /*count=*/std::nullopt, /*caseSensitive=*/false);
   }
 
   Text rebuilt;

@@ -1,7 +1,6 @@
 #include "lookup/BalanceQuery.h"
 
 #include "lookup/LookupProtocol.h"
-#include "platform/automation/CallOutcome.h"
 #include "text/TextOps.h"
 
 namespace kelvaro {
@@ -13,10 +12,11 @@ constexpr const char* kHomeLabel = "\xCA\xD6\xBB\xFA\xBA\xC5\xB9\xE9\xCA\xF4\xB5
 constexpr const char* kBalanceLabel = "\xA3\xA1\x20\xD3\xE0\xB6\xEE\xA3\xBA";
 
 // Open "GET" (asynchronous flag not given), Send with no body, and the answer read as UTF-8.
+// `sent` tells whether Send succeeded: the client's LastError is empty exactly after a success.
 Text Request(HttpClient& client, Text url, bool& sent) {
   client.Open(Text("GET"), url);
   client.Send();
-  sent = platform::LastCallOutcome() == platform::CallOutcome::Success;
+  sent = client.LastError().empty();
   return client.ResponseBodyUtf8();
 }
 
@@ -42,8 +42,8 @@ BalanceQueryResult RunBalanceQuery(HttpClient& client, const std::function<Text(
   result.balance = CutField(ubInfo, kBalanceField);
 
   result.carrierName = CarrierName(result.carrierCode);
-  result.line = ResultLine(result.message, result.carrierName, result.province, result.city,
-                           result.balance);
+  result.line =
+      ResultLine(result.message, result.carrierName, result.province, result.city, result.balance);
   return result;
 }
 

@@ -317,7 +317,7 @@ TextList SplitText(const Text& text, const std::optional<Text>& delimiter,
   if (separator.empty()) return {text};
 
   TextList pieces;
-  walk::ForwardWalkSearch search(bytes, separator, false);
+  walk::ForwardWalkSearch search(bytes, separator, /*ignoreCase=*/false);
   std::size_t pos = 0;  // start of the current piece, always a character start
   for (;;) {
     const std::size_t found = search.Next(pos);

@@ -80,19 +80,19 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
     bool wordWrap;            // labels
   };
   const Case labels[] = {
-      {kLabel2,
+      {kNumberLabel,
        {10, 19, 49, 24},
        " \xCA\xD6\xBB\xFA\xBA\xC5\xA3\xBA",
        Qt::black,
        Qt::AlignLeft | Qt::AlignVCenter,
        false},
-      {kLabel3,
+      {kResultLabel,
        {24, 64, 288, 55},
        "\r\n\xB2\xE9\xD1\xAF\xBD\xE1\xB9\xFB",
        Qt::black,
        Qt::AlignHCenter | Qt::AlignTop,
        true},
-      {kLabel1,
+      {kNoteLabel,
        {16, 131, 320, 30},
        "\xC4\xBF\xC7\xB0\xBB\xB0\xB7\xD1\xB2\xE9\xD1\xAF\xD6\xBB\xD6\xA7\xB3\xD6\xB5\xE7\xD0\xC5"
        " \xD2\xC6\xB6\xAF\xA3\xAC\xC1\xAA\xCD\xA8\xD3\xC3\xBB\xA7\xB2\xBB\xCF\xD4\xCA\xBE\xD3\xE0"
@@ -116,7 +116,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText);  // "&" shows as itself
     EXPECT_EQ(label->frameShape(), QFrame::NoFrame);
     EXPECT_FALSE(label->autoFillBackground());  // the window's button-face background
-    if (c.name == kLabel3) {
+    if (c.name == kResultLabel) {
       EXPECT_EQ(label->font().pixelSize(), 16);
       EXPECT_EQ(label->font().weight(), QFont::Weight(400));
       EXPECT_FALSE(label->font().italic());
@@ -128,9 +128,9 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
     }
   }
   // "查询结果" sits on the second line of 标签3.
-  EXPECT_TRUE(FindControl<QLabel>(widget_, Text(kLabel3))->text().startsWith(QLatin1Char('\n')));
+  EXPECT_TRUE(FindControl<QLabel>(widget_, Text(kResultLabel))->text().startsWith(QLatin1Char('\n')));
 
-  auto* edit = FindControl<QLineEdit>(widget_, Text(kEditBox1));
+  auto* edit = FindControl<QLineEdit>(widget_, Text(kNumberEdit));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->geometry(), QRect(62, 16, 160, 32));
   EXPECT_TRUE(edit->text().isEmpty());
@@ -143,7 +143,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
   EXPECT_EQ(edit->font(), defaultFont);
 
-  auto* button = FindControl<QPushButton>(widget_, Text(kButton1));
+  auto* button = FindControl<QPushButton>(widget_, Text(kQueryButton));
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->geometry(), QRect(229, 16, 80, 32));
   EXPECT_EQ(FromQString(button->text()), Text("\xB2\xE9\xD1\xAF"));
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
 TEST_F(MainWindowTest, ButtonClickIsBoundToTheQueryHandler) {
   const auto& controls = MainWindowDefinition().controls;
   const auto button = std::find_if(controls.begin(), controls.end(),
-                                   [](const auto& c) { return c.name == Text(kButton1); });
+                                   [](const auto& c) { return c.name == Text(kQueryButton); });
   ASSERT_NE(button, controls.end());
   using Handler = void (*)(platform::Window&);
   const Handler* bound = button->onClicked.target<Handler>();
@@ -175,8 +175,8 @@ TEST_F(MainWindowTest, CreationSetsTheIconsAndTheTrayIcon) {
 }
 
 TEST_F(MainWindowTest, EscapeDoesNotCloseAndEnterInTheEditBoxDoesNotPressTheButton) {
-  auto* edit = FindControl<QLineEdit>(widget_, Text(kEditBox1));
-  auto* button = FindControl<QPushButton>(widget_, Text(kButton1));
+  auto* edit = FindControl<QLineEdit>(widget_, Text(kNumberEdit));
+  auto* button = FindControl<QPushButton>(widget_, Text(kQueryButton));
   int pressed = 0;
   QObject::connect(button, &QPushButton::pressed, [&pressed] { ++pressed; });
   QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });

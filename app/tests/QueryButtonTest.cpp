@@ -70,9 +70,9 @@ class QueryButtonTest : public ::testing::Test {
     ASSERT_TRUE(platform::LoadWindow(MainWindowDefinition(), false));
     window_ = FindWindow("MainWindow");
     ASSERT_NE(window_, nullptr);
-    edit_ = FindControl<QLineEdit>(window_, Text(kEditBox1));
-    button_ = FindControl<QPushButton>(window_, Text(kButton1));
-    label_ = FindControl<QLabel>(window_, Text(kLabel3));
+    edit_ = FindControl<QLineEdit>(window_, Text(kNumberEdit));
+    button_ = FindControl<QPushButton>(window_, Text(kQueryButton));
+    label_ = FindControl<QLabel>(window_, Text(kResultLabel));
     ASSERT_TRUE(edit_ && button_ && label_);
   }
   void TearDown() override {

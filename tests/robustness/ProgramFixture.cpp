@@ -26,9 +26,9 @@ void ProgramFixture::SetUp() {
   ASSERT_TRUE(platform::LoadWindow(MainWindowDefinition(), false));
   window_ = FindWindow("MainWindow");
   ASSERT_NE(window_, nullptr);
-  edit_ = FindControl<QLineEdit>(window_, Text(kEditBox1));
-  button_ = FindControl<QPushButton>(window_, Text(kButton1));
-  label_ = FindControl<QLabel>(window_, Text(kLabel3));
+  edit_ = FindControl<QLineEdit>(window_, Text(kNumberEdit));
+  button_ = FindControl<QPushButton>(window_, Text(kQueryButton));
+  label_ = FindControl<QLabel>(window_, Text(kResultLabel));
   ASSERT_TRUE(edit_ && button_ && label_);
   // The priming request went out while the window was made.
   ASSERT_EQ(service_.Heads(RequestKind::Priming).size(), 1U);
@@ -57,7 +57,7 @@ void ProgramFixture::TypeNumber(const QString& text) {
 }
 
 Text ProgramFixture::NumberText() const {
-  return static_cast<platform::WindowWidget*>(window_)->handle().ControlText(kEditBox1);
+  return static_cast<platform::WindowWidget*>(window_)->handle().ControlText(kNumberEdit);
 }
 
 std::string ProgramFixture::ClickQuery() {
@@ -66,7 +66,7 @@ std::string ProgramFixture::ClickQuery() {
 }
 
 std::string ProgramFixture::LabelText() const {
-  return Utf8(static_cast<platform::WindowWidget*>(window_)->handle().ControlText(kLabel3));
+  return Utf8(static_cast<platform::WindowWidget*>(window_)->handle().ControlText(kResultLabel));
 }
 
 void ProgramFixture::ExpectGoodQueryStillWorks() {

@@ -45,7 +45,7 @@ Reply DemoService::Answer(std::string_view method, std::string_view target) cons
     return reply;
   }
 
-  const std::string path = PercentDecode(parts->path, false);
+  const std::string path = PercentDecode(parts->path, /*plusIsSpace=*/false);
   if (path == "/web/phone/baseInfo") {
     const BaseInfoAnswer answer = AnswerBaseInfo(Parameter(parts->query, "number"), regions_);
     return {200, std::string(kJsonType), BaseInfoJson(answer), {}};

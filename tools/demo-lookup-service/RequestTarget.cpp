@@ -71,7 +71,7 @@ std::optional<std::string> QueryValue(std::string_view query, std::string_view k
     const std::size_t equals = pair.find('=');
     if (PercentDecode(pair.substr(0, equals), true) == key) {
       if (equals == std::string_view::npos) return std::string();
-      return PercentDecode(pair.substr(equals + 1), true);
+      return PercentDecode(pair.substr(equals + 1), /*plusIsSpace=*/true);
     }
     if (end == std::string_view::npos) return std::nullopt;
     query.remove_prefix(end + 1);
