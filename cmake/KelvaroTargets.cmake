@@ -21,8 +21,23 @@ function(kelvaro_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# The ctest label of the tests defined in the current folder: its layer or tool, the first folder
+# of its path in the source tree (for tests/<name>/..., <name>), so that `ctest -L http` runs
+# every test of http/.
+function(kelvaro_folder_label out)
+  file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" ";" parts "${path}")
+  list(GET parts 0 label)
+  list(LENGTH parts count)
+  if(label STREQUAL "tests" AND count GREATER 1)
+    list(GET parts 1 label)
+  endif()
+  set(${out} ${label} PARENT_SCOPE)
+endfunction()
+
 # kelvaro_test(<name> SOURCES ... [DEPS ...] [LABELS ...])
-# One GoogleTest executable; every test case becomes a ctest test.
+# One GoogleTest executable; every test case becomes a ctest test, labelled with its folder's
+# label (kelvaro_folder_label) and the LABELS given.
 function(kelvaro_test name)
   if(NOT KELVARO_BUILD_TESTS)
     return()
@@ -30,6 +45,8 @@ function(kelvaro_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KELVARO_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  kelvaro_folder_label(folder_label)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES LABELS "${folder_label};${ARG_LABELS}")
 endfunction()

@@ -13,13 +13,13 @@ namespace kelvaro {
 // ";" (which may lie on a later line). The header name "Set-Cookie" and the cookie name match byte
 // for byte; "Set-Cookie: " with a space is tried first, then "Set-Cookie:" without. The empty text
 // when the header text is empty or nothing matches.
-Text CookieValueIn(const Text& headerText, const Text& name);
+[[nodiscard]] Text CookieValueIn(const Text& headerText, const Text& name);
 
 // The first entries of all Set-Cookie lines (header name found without regard to case), each up
 // to its ";", joined with "; ", without a trailing ";". Entries ending in "=deleted;",
 // "=DELETED;" or "=Deleted;" are left out. The search ends at the first Set-Cookie line with no
 // ";" after it. The empty text when there is none.
-Text CollectSetCookiesIn(const Text& headerText);
+[[nodiscard]] Text CollectSetCookiesIn(const Text& headerText);
 
 // Merges the cookie text `newCookies` into `oldCookies` and returns the merged text, in which
 // every entry ends with ";" and entries are separated by one space. Writes back: `oldCookies`

@@ -12,19 +12,19 @@
 namespace kelvaro {
 
 // Base address, "/web/", then the fixed page identifier.
-Text PrimingUrl();
+[[nodiscard]] Text PrimingUrl();
 
 // Base address, "/web/phone/baseInfo?type=3&number=", then `number`.
-Text BaseInfoUrl(const Text& number);
+[[nodiscard]] Text BaseInfoUrl(const Text& number);
 
 // Base address, "/web/phone/ubInfo?type=3&number=", number, "&province=", province,
 // "&city=", city, "&p_type=", carrierCode.
-Text UbInfoUrl(const Text& number, const Text& province, const Text& city,
-               const Text& carrierCode);
+[[nodiscard]] Text UbInfoUrl(const Text& number, const Text& province, const Text& city,
+                             const Text& carrierCode);
 
 // " 中国电信；", " 中国移动；" or " 中国联通；" (11 bytes each) for the codes "1", "2" and "3";
 // the empty text for any other code, the empty code included. The code must match exactly.
-Text CarrierName(const Text& carrierCode);
+[[nodiscard]] Text CarrierName(const Text& carrierCode);
 
 // A field of an answer: the bytes between the first `left` and the first `right` after it.
 struct FieldDelimiters {
@@ -42,6 +42,6 @@ inline constexpr FieldDelimiters kBalanceField{"balance\":\"", "\",\"username"};
 
 // TextBetween(answer, left, right) with every option at its default, fresh positions each call;
 // the empty text when either delimiter is missing.
-Text CutField(const Text& answer, const FieldDelimiters& field);
+[[nodiscard]] Text CutField(const Text& answer, const FieldDelimiters& field);
 
 }  // namespace kelvaro

@@ -29,8 +29,8 @@ namespace kelvaro {
 //
 // The cut is TextMid(text, *startPos + length(left), *endPos - that), so it is empty whenever a
 // delimiter is missing, the delimiters touch, or the right one stands before the left one.
-Text TextBetween(const Text& text, const Text& left = {}, const Text& right = {},
-                 bool widest = false, bool fromEnd = false, bool ignoreCase = false,
-                 std::int32_t* startPos = nullptr, std::int32_t* endPos = nullptr);
+[[nodiscard]] Text TextBetween(const Text& text, const Text& left = {}, const Text& right = {},
+                               bool widest = false, bool fromEnd = false, bool ignoreCase = false,
+                               std::int32_t* startPos = nullptr, std::int32_t* endPos = nullptr);
 
 }  // namespace kelvaro

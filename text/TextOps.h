@@ -2,8 +2,9 @@
 //
 // Conventions shared by every operation here:
 //  - Positions are 1-based byte positions; kNotFound (-1) means "not found". Lengths and counts are
-//    32-bit signed, and any value, negative or past the end, is accepted: out-of-range arguments give
-//    the empty text, an unchanged copy, an empty list or -1 as each contract says. Nothing throws.
+//    32-bit signed, and any value, negative or past the end, is accepted: out-of-range arguments
+//    give the empty text, an unchanged copy, an empty list or -1 as each contract says. Nothing
+//    throws.
 //  - Optional arguments are std::optional: std::nullopt means "not given", which for several
 //    operations differs from "given as 0" or "given as the empty text".
 //  - Operations marked "walks" step through the text one character at a time: a byte below 0x80 is
@@ -28,23 +29,23 @@ namespace kelvaro {
 inline constexpr std::int32_t kNotFound = -1;
 
 // Number of bytes; 0 for the empty text.
-std::int32_t TextLength(const Text& text);
+[[nodiscard]] std::int32_t TextLength(const Text& text);
 
 // True when both hold the same bytes in the same order (letter case matters).
-bool TextEquals(const Text& a, const Text& b);
+[[nodiscard]] bool TextEquals(const Text& a, const Text& b);
 
 // The texts one after another, in argument order; empty texts add nothing.
-Text JoinTexts(std::initializer_list<Text> parts);
+[[nodiscard]] Text JoinTexts(std::initializer_list<Text> parts);
 
 // First n bytes: empty when n <= 0, the whole text when n >= its length.
-Text TextLeft(const Text& text, std::int32_t n);
+[[nodiscard]] Text TextLeft(const Text& text, std::int32_t n);
 
 // Last n bytes: empty when n <= 0, the whole text when n >= its length.
-Text TextRight(const Text& text, std::int32_t n);
+[[nodiscard]] Text TextRight(const Text& text, std::int32_t n);
 
 // The n bytes starting at 1-based `position`, or fewer when the text ends first.
 // Empty when position < 1, position > length, or n <= 0.
-Text TextMid(const Text& text, std::int32_t position, std::int32_t n);
+[[nodiscard]] Text TextMid(const Text& text, std::int32_t position, std::int32_t n);
 
 // Walks. Position of the first occurrence of `sought` in the search range, or -1.
 //  - Range: the whole text when `start` is not given or <= 1; nothing when start > length;
@@ -53,8 +54,9 @@ Text TextMid(const Text& text, std::int32_t position, std::int32_t n);
 //  - Empty `sought`: 1 when the range is not empty (even when it begins after position 1), else -1.
 //  - Matches are tried only at character starts of the walk; the walk stops after an incomplete
 //    last character. `ignoreCase` folds ASCII letters in every byte.
-std::int32_t FindText(const Text& text, const Text& sought,
-                      std::optional<std::int32_t> start = std::nullopt, bool ignoreCase = false);
+[[nodiscard]] std::int32_t FindText(const Text& text, const Text& sought,
+                                    std::optional<std::int32_t> start = std::nullopt,
+                                    bool ignoreCase = false);
 
 // Walks. Position of the last occurrence of `sought` that ends within the first r bytes, or -1.
 //  - r is the length when `start` is not given, else start - 1 (cut to the length); r <= 0 makes
@@ -62,31 +64,31 @@ std::int32_t FindText(const Text& text, const Text& sought,
 //  - Empty `sought`: 1 when the range is not empty, else -1.
 //  - Candidates are the character starts of a walk from the text's first byte, as in FindText, so
 //    searching again with the position found as `start` gives the previous, non-overlapping match.
-std::int32_t FindTextReverse(const Text& text, const Text& sought,
-                             std::optional<std::int32_t> start = std::nullopt,
-                             bool ignoreCase = false);
+[[nodiscard]] std::int32_t FindTextReverse(const Text& text, const Text& sought,
+                                           std::optional<std::int32_t> start = std::nullopt,
+                                           bool ignoreCase = false);
 
 // True when `text` begins with exactly the bytes of `prefix` (letter case matters);
 // true for an empty prefix.
-bool StartsWith(const Text& text, const Text& prefix);
+[[nodiscard]] bool StartsWith(const Text& text, const Text& prefix);
 
 // Compares character by character, two-byte characters as units: 0 when equal, negative when `a`
 // sorts first, positive otherwise. Without case sensitivity ASCII letters fold, and two-byte
 // characters compare as the code page's Unicode mapping upper-cases them (full-width a equals
 // full-width A, Greek alpha equals Alpha).
-int CompareText(const Text& a, const Text& b, bool caseSensitive);
+[[nodiscard]] int CompareText(const Text& a, const Text& b, bool caseSensitive);
 
 // Walks. A copy with a-z turned into A-Z (ToUpper) or A-Z into a-z (ToLower). Two-byte characters
 // are copied unchanged; the copy stops before an incomplete last character.
-Text ToUpper(const Text& text);
-Text ToLower(const Text& text);
+[[nodiscard]] Text ToUpper(const Text& text);
+[[nodiscard]] Text ToLower(const Text& text);
 
 // Walks. A copy without the run of blanks at the start.
-Text TrimStart(const Text& text);
+[[nodiscard]] Text TrimStart(const Text& text);
 
 // Walks. A copy without the runs of blanks at both ends. A text that ends with an incomplete
 // character loses that byte instead, and the blanks before it stay. Blanks only: the empty text.
-Text TrimBoth(const Text& text);
+[[nodiscard]] Text TrimBoth(const Text& text);
 
 // Walks. Replaces non-overlapping occurrences of `sought`.
 //  - `replacement` not given: the empty text (occurrences are deleted).
@@ -96,9 +98,10 @@ Text TrimBoth(const Text& text);
 //  - Returns an unchanged copy when the text or `sought` is empty, when start - 1 >= length, or
 //    when count is 0. An incomplete last character met by the walk is dropped.
 //  - `caseSensitive` false folds ASCII letters as FindText does.
-Text ReplaceText(const Text& text, const Text& sought, const std::optional<Text>& replacement,
-                 std::optional<std::int32_t> start, std::optional<std::int32_t> count,
-                 bool caseSensitive);
+[[nodiscard]] Text ReplaceText(const Text& text, const Text& sought,
+                               const std::optional<Text>& replacement,
+                               std::optional<std::int32_t> start, std::optional<std::int32_t> count,
+                               bool caseSensitive);
 
 // Walks. Splits at every occurrence of `delimiter` (exact bytes).
 //  - `delimiter` not given: ",". `maxCount` not given: no limit; negative: 0.
@@ -106,13 +109,14 @@ Text ReplaceText(const Text& text, const Text& sought, const std::optional<Text>
 //  - Pieces may be empty, except that a non-empty rest after the last delimiter is added only
 //    when it is not empty ("a;b;" gives a, b; ";" gives one empty element).
 //  - Stops once the list holds maxCount elements; the rest of the text is dropped.
-TextList SplitText(const Text& text, const std::optional<Text>& delimiter = std::nullopt,
-                   std::optional<std::int32_t> maxCount = std::nullopt);
+[[nodiscard]] TextList SplitText(const Text& text,
+                                 const std::optional<Text>& delimiter = std::nullopt,
+                                 std::optional<std::int32_t> maxCount = std::nullopt);
 
 // Number of elements; 0 for the empty list.
-std::int32_t CountOf(const TextList& list);
+[[nodiscard]] std::int32_t CountOf(const TextList& list);
 
 // The bytes before the first zero byte (all when none is zero), with no charset conversion.
-Text TextFromBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] Text TextFromBytes(std::span<const std::uint8_t> bytes);
 
 }  // namespace kelvaro

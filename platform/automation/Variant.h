@@ -11,9 +11,11 @@
 //    Object, not Empty.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -75,8 +77,21 @@ class Variant {
   friend bool operator==(const Variant& a, const Variant& b) = default;
 
  private:
-  // The alternatives' order matches VariantKind.
-  std::variant<std::monostate, std::int32_t, double, bool, std::u16string, Bytes, ObjectRef> value_;
+  using Storage =
+      std::variant<std::monostate, std::int32_t, double, bool, std::u16string, Bytes, ObjectRef>;
+  // kind() reads the alternative's index as a VariantKind, so the order must match.
+  template <VariantKind kind, typename T>
+  static constexpr bool kHoldsAt =
+      std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(kind), Storage>, T>;
+  static_assert(kHoldsAt<VariantKind::Empty, std::monostate> &&
+                kHoldsAt<VariantKind::Int32, std::int32_t> &&
+                kHoldsAt<VariantKind::Double, double> && kHoldsAt<VariantKind::Bool, bool> &&
+                kHoldsAt<VariantKind::String, std::u16string> &&
+                kHoldsAt<VariantKind::ByteArray, Bytes> &&
+                kHoldsAt<VariantKind::Object, ObjectRef> &&
+                std::variant_size_v<Storage> == static_cast<std::size_t>(VariantKind::Object) + 1);
+
+  Storage value_;
 };
 
 }  // namespace kelvaro::platform
