@@ -1,4 +1,4 @@
-// Fuzzes the charset stream ("adodb.stream", platform/stream/) and DecodeBytes (http/HttpClient.h)
+// Fuzzes the charset stream ("adodb.stream", platform/stream/) and DecodeBytes (http/DecodeBytes.h)
 // reading arbitrary bytes under arbitrary charset names.
 //
 // The process prepares once what start-up prepares: COM on the thread, the stream class
@@ -24,7 +24,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzSupport.h"
-#include "http/HttpClient.h"
+#include "http/DecodeBytes.h"
 #include "platform/automation/Automation.h"
 #include "platform/stream/StreamClass.h"
 #include "text/CodePage.h"

@@ -1,11 +1,13 @@
-#include "http/HttpClient.h"
+#include "http/DecodeBytes.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/ClassRegistry.h"
 
 namespace kelvaro {
 
-Text DecodeBytes(const Bytes& bytes, const std::optional<Text>& charset) {
+Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charset) {
   using platform::CallMethod;
+  using platform::ObjectRef;
+  using platform::Variant;
   using platform::PutProperty;
   constexpr std::int32_t kBinary = 1;
   constexpr std::int32_t kTextType = 2;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "http/CookieTexts.h"
+#include "http/DecodeBytes.h"
 #include "http/LastErrorText.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/ClassRegistry.h"

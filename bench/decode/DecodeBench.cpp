@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/common/SideBySide.h"
-#include "http/HttpClient.h"
+#include "http/DecodeBytes.h"
 #include "platform/PlatformClasses.h"
 #include "platform/automation/ComInit.h"
 
@@ -24,6 +24,7 @@ namespace kelvaro {
 namespace {
 
 using bench::Row;
+using platform::Bytes;
 
 // One answer record in UTF-8: "广东" Guangdong, "深圳" Shenzhen, "中国移动" China Mobile,
 // "查询成功，余额充足" query succeeded, balance sufficient.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "http/DecodeBytes.h"
 #include "http/HttpClient.h"
 #include "http/tests/RecordingRequest.h"
 #include "platform/automation/Automation.h"
@@ -76,13 +77,13 @@ TEST_F(DecodeBytesTest, DrivesAFreshStreamStepByStep) {
       << "the outcome left behind is the Close's";
 
   RecordingStream::Calls().clear();
-  DecodeBytes(Bytes{});
+  static_cast<void>(DecodeBytes(Bytes{}));
   ASSERT_EQ(RecordingStream::Calls().size(), 9u);
   EXPECT_EQ(RecordingStream::Calls()[3], "Write(bytes[0])") << "no bytes: an array of none";
   EXPECT_EQ(RecordingStream::Calls()[6], "put Charset(UTF-8)") << "the charset defaults to UTF-8";
 
   RecordingStream::Calls().clear();
-  DecodeBytes(Bytes{'x'}, Text(""));
+  static_cast<void>(DecodeBytes(Bytes{'x'}, Text("")));
   EXPECT_EQ(RecordingStream::Calls()[6], "put Charset()") << "a given empty name is used";
 }
 
@@ -118,7 +119,7 @@ TEST_F(DecodeBytesTest, AnUnknownCharsetIsNotFatal) {
   platform::RegisterCharsetStreamClass();
   // The charset write fails and the stream keeps its own default; whatever ReadText then gives
   // comes back, and the last outcome is the Close's.
-  DecodeBytes(BytesOf("abcd"), Text("no-such-charset"));
+  static_cast<void>(DecodeBytes(BytesOf("abcd"), Text("no-such-charset")));
   EXPECT_EQ(platform::LastCallOutcome(), platform::CallOutcome::Success);
 }
 
