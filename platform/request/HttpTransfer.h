@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "platform/request/CurlHandles.h"
+#include "platform/request/HttpTransferChunks.h"
 #include "platform/request/ProxyRoute.h"
 #include "platform/request/RequestUrl.h"
 
@@ -158,8 +159,13 @@ class HttpTransfer {
     bool headersOut = false;
     std::size_t bodyOut = 0;  // bytes sent after the last request head
     bool inSinceHeadersOut = false;
+    // The answer to the request last sent: inside one of its heads (an interim 1xx head or the
+    // final one), or past the final head (further header lines are trailers).
     bool inHeaderSection = false;
-    std::size_t headerBytes = 0;
+    bool pastFinalHead = false;
+    std::size_t headerBytes = 0;  // every head and trailer line since the request went out
+    bool chunked = false;         // the head announced chunked transfer coding
+    std::optional<ChunkedBodyCheck> chunks;  // follows a chunked body off the wire
   };
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -175,6 +181,13 @@ class HttpTransfer {
   std::optional<TransferClock::time_point> PhaseDeadline() const;
   void Finish(std::int32_t error);
   void Activity();
+  // Interim heads, the final head and trailers, line by line as libcurl hands them over. Returns
+  // false when the line fails the transfer (callbackError_ is then set).
+  bool TakeHeaderLine(std::string_view line);
+  void TakeBodyBytes(std::string_view bytes);
+  // Notes bytes that arrived on the transfer's connection (libcurl hands over a header line only
+  // once it is complete). `waitMs` 0: without waiting.
+  void WaitForBytes(int waitMs);
 
   // Declared so that what the easy handle points at (request body, header list) outlives the
   // handles of its own. A shared easy handle still points there after the transfer is gone; libcurl

@@ -77,8 +77,8 @@ std::vector<HostileCase> Cases() {
       {"ClosedInTheMiddleOfTheBody", Send(HalfAnswer(base)), Send(HalfAnswer(ub)),
        winhttp::kConnectionError, 0, kEmptyLine},
       {"BrokenChunkedCoding", Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + base),
-       Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + ub), winhttp::kConnectionError, 0,
-       kEmptyLine},
+       Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + ub),
+       winhttp::kInvalidServerResponse, 0, kEmptyLine},
       {"BodyOfZeroBytes", Send(HttpResponse("")), Send(HttpResponse("")), 0, 200, kEmptyLine},
       // Each invalid sequence becomes U+FFFD on decoding, and that "?" in code page 936.
       {"InvalidUtf8", Send(HttpResponse(BaseInfoJson("2", "\xFF\xFE\xE5\x8C\x97", "\xE5\x8C"))),
