@@ -15,6 +15,7 @@
 #include "platform/automation/CallOutcome.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/RawServer.h"
+#include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
 namespace kelvaro::robustness {
@@ -224,11 +225,15 @@ TEST_P(HostileAnswerTest, TheLabelIsWrittenAndTheNextQueryWorks) {
 
   // The whole query through the window.
   SetNumber("13800138000");
+  const std::size_t baseline = ResidentKiB();
+  ResetPeakResident();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ClickQuery(), c.line);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  std::printf("[figure] %s: query took %lld ms\n", c.name, static_cast<long long>(took.count()));
+  const std::size_t peak = PeakResidentKiB();
+  std::printf("[figure] %s: query took %lld ms, peak +%zu KiB\n", c.name,
+              static_cast<long long>(took.count()), peak > baseline ? peak - baseline : 0);
   EXPECT_EQ(service_.Heads(RequestKind::BaseInfo).size(), c.requestsEach);
   EXPECT_EQ(service_.Heads(RequestKind::UbInfo).size(), c.requestsEach);
   EXPECT_EQ(service_.Heads().size(), 2 * c.requestsEach) << "no other request went out";

@@ -21,6 +21,7 @@
 #include "platform/automation/CallOutcome.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/RawServer.h"
+#include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
 namespace kelvaro::robustness {
@@ -66,6 +67,19 @@ class StallTest : public ProgramFixture, public ::testing::WithParamInterface<St
     ProgramFixture::SetUp();
     // Every stall limit short; the request object keeps them across Open.
     SharedClient().SetTimeouts(kShort, kShort, kShort, kShort);
+  }
+
+  // Clicks 按钮1 and prints how long the query took and its resident peak over the size before
+  // it; returns 标签3's text.
+  std::string TimedQuery(const char* name) {
+    const std::size_t baseline = ResidentKiB();
+    ResetPeakResident();
+    const Clock::time_point start = Clock::now();
+    std::string line = ClickQuery();
+    const std::size_t peak = PeakResidentKiB();
+    std::printf("[figure] %s: query took %lld ms, peak +%zu KiB\n", name, MsSince(start),
+                peak > baseline ? peak - baseline : 0);
+    return line;
   }
 };
 
@@ -118,9 +132,7 @@ TEST_F(StallTest, HeaderLineTrickledByteByByteIsNoStall) {
       "[figure] trickled header line: Send returned after %lld ms (receive time-out %d ms)\n",
       MsSince(start), kShort);
   SetNumber("13800138000");
-  start = Clock::now();
-  EXPECT_EQ(ClickQuery(), kGoodLine);
-  std::printf("[figure] trickled header line: query took %lld ms\n", MsSince(start));
+  EXPECT_EQ(TimedQuery("trickled header line"), kGoodLine);
 }
 
 // Chunk extension bytes at 20 KB/s: every block moves bytes, so no stall time-out ends it; the
@@ -140,9 +152,7 @@ TEST_F(StallTest, ChunkExtensionTrickledEndsAtTheFramingBound) {
   EXPECT_EQ(SendBaseInfoRequest(), winhttp::kResponseOverflow);
   std::printf("[figure] trickled chunk extension: Send returned after %lld ms\n", MsSince(start));
   SetNumber("13800138000");
-  start = Clock::now();
-  EXPECT_EQ(ClickQuery(), kEmptyLine);
-  std::printf("[figure] trickled chunk extension: query took %lld ms\n", MsSince(start));
+  EXPECT_EQ(TimedQuery("trickled chunk extension"), kEmptyLine);
 
   ExpectGoodQueryStillWorks();
 }
