@@ -324,10 +324,6 @@ void HttpTransfer::OnHopDone(CURLcode result) {
   // outgrows it as out of memory: a header section past any cap. (Before that, the same code
   // means a request head too big for libcurl, an internal error.)
   if (result == CURLE_OUT_OF_MEMORY && hop_.headersOut) return Finish(winhttp::kHeaderSizeOverflow);
-  // Once the answer is coming in, libcurl reports a header or trailer line it cannot file (one
-  // without a colon, say) as a bad argument: the answer is malformed.
-  if (result == CURLE_BAD_FUNCTION_ARGUMENT && hop_.inSinceHeadersOut)
-    return Finish(winhttp::kInvalidServerResponse);
   if (result != CURLE_OK) return Finish(WinHttpErrorForCurl(result));
   // libcurl takes a connection closed inside the header section for the end of the answer; the
   // answer is incomplete.

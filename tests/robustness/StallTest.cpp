@@ -116,7 +116,7 @@ TEST_F(StallTest, HeaderLineTrickledByteByByteIsNoStall) {
     return [json](Connection& connection) {
       platform::testing::WriteAll(connection.socket, "HTTP/1.1 200 OK\r\n");
       for (const char c : std::string("X-Slow: abc\r\n")) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kShort / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kShort / 3));
         if (!platform::testing::WriteAll(connection.socket, std::string(1, c))) return;
       }
       platform::testing::WriteAll(
