@@ -1,5 +1,7 @@
 #include "platform/request/HttpTransfer.h"
+
 #include "platform/request/AsciiCase.h"
+#include "platform/request/HttpTransferHead.h"
 
 #include <sys/socket.h>
 
@@ -139,6 +141,10 @@ bool HttpTransfer::Drive(std::optional<TransferClock::time_point> until) {
       return true;
     }
     if (!StartHop()) return true;
+  } else {
+    // Bytes that came in since the last Drive.
+    WaitForBytes(0);
+    if (finished_) return true;
   }
   for (;;) {
     int running = 0;
@@ -157,6 +163,11 @@ bool HttpTransfer::Drive(std::optional<TransferClock::time_point> until) {
     }
     if (finished_) return true;
     if (restarted) continue;
+    // A check on the wire failed while libcurl went on (a chunk line that never ends, say).
+    if (callbackError_ != 0) {
+      Finish(callbackError_);
+      return true;
+    }
 
     const TransferClock::time_point now = TransferClock::now();
     const std::optional<TransferClock::time_point> phaseEnd = PhaseDeadline();
@@ -170,11 +181,21 @@ bool HttpTransfer::Drive(std::optional<TransferClock::time_point> until) {
     if (until && (!wakeAt || *until < *wakeAt)) wakeAt = until;
     // libcurl shortens the wait to its own next deadline by itself.
     const int waitMs = wakeAt ? CeilMilliseconds(*wakeAt - now) : 60 * 60 * 1000;
-    if (curl_multi_poll(Multi(), nullptr, 0, waitMs, nullptr) != CURLM_OK) {
-      Finish(winhttp::kInternalError);
-      return true;
-    }
+    WaitForBytes(waitMs);
+    if (finished_) return true;
   }
+}
+
+void HttpTransfer::WaitForBytes(int waitMs) {
+  int ready = 0;
+  if (curl_multi_poll(Multi(), nullptr, 0, waitMs, &ready) != CURLM_OK) {
+    Finish(winhttp::kInternalError);
+    return;
+  }
+  // Once the request is out, libcurl waits for its connection to become readable (or writable
+  // while the body goes out): bytes arrived, even if only part of a header line that libcurl
+  // will not hand over until it ends. The stall watch counts them as bytes moving.
+  if (ready > 0 && hop_.headersOut) Activity();
 }
 
 bool HttpTransfer::StartHop() {
@@ -274,6 +295,11 @@ bool HttpTransfer::ConfigureHop() {
   set(CURLOPT_SSLVERSION, CurlTlsRange(r.tls));
   set(CURLOPT_SSLCERT, r.clientCertificateFile.empty() ? nullptr : r.clientCertificateFile.c_str());
 
+  // Only the chunked coding is undone: a body in any other transfer coding (gzip, deflate, ...)
+  // comes back as sent, so that what the answer costs is bounded by the bytes on the wire.
+  set(CURLOPT_HTTP_TRANSFER_DECODING, 1L);
+  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+
   // Caps and callbacks.
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
   set(CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
@@ -297,8 +323,7 @@ void HttpTransfer::OnHopDone(CURLcode result) {
   // its own (at most 100 KiB) before the header callback sees it, and reports a line that
   // outgrows it as out of memory: a header section past any cap. (Before that, the same code
   // means a request head too big for libcurl, an internal error.)
-  if (result == CURLE_OUT_OF_MEMORY && hop_.headersOut)
-    return Finish(winhttp::kHeaderSizeOverflow);
+  if (result == CURLE_OUT_OF_MEMORY && hop_.headersOut) return Finish(winhttp::kHeaderSizeOverflow);
   if (result != CURLE_OK) return Finish(WinHttpErrorForCurl(result));
   // libcurl takes a connection closed inside the header section for the end of the answer; the
   // answer is incomplete.
@@ -376,67 +401,113 @@ std::size_t HttpTransfer::OnHeader(char* data, std::size_t size, std::size_t cou
   auto* transfer = static_cast<HttpTransfer*>(self);
   const std::size_t bytes = size * count;
   transfer->Activity();
-  HopProgress& hop = transfer->hop_;
-  std::string_view line(data, bytes);
-  const bool statusLine = !hop.inHeaderSection && line.substr(0, 5) == "HTTP/";
-  // Each status line (interim 1xx answers included) begins a new header section.
-  hop.headerBytes = statusLine ? bytes : hop.headerBytes + bytes;
-  if (hop.headerBytes > transfer->request_.maxHeaderBytes) {
-    transfer->callbackError_ = winhttp::kHeaderSizeOverflow;
-    return 0;
+  return transfer->TakeHeaderLine(std::string_view(data, bytes)) ? bytes : 0;
+}
+
+bool HttpTransfer::TakeHeaderLine(std::string_view line) {
+  HopProgress& hop = hop_;
+  // Interim heads count with the final head, so that a stream of 1xx answers meets the cap too.
+  hop.headerBytes += line.size();
+  if (hop.headerBytes > request_.maxHeaderBytes) {
+    callbackError_ = winhttp::kHeaderSizeOverflow;
+    return false;
   }
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // A trailer, already held to its syntax and bound on the wire (ChunkedBodyCheck); not kept.
+  if (hop.pastFinalHead) return true;
 
-  TransferResponse& response = transfer->response_;
-  if (statusLine) {
+  TransferResponse& response = response_;
+  if (!hop.inHeaderSection) {
+    if (!IsStatusLine(line)) return true;  // libcurl refuses the answer itself
     hop.inHeaderSection = true;
+    hop.chunked = false;
     response.headers.clear();
     response.body.clear();
     response.statusText.clear();
-    response.status = 0;
-    // "HTTP/1.1 200 OK": the code after the first space, the reason after the next one.
+    // The code libcurl read and acts on (for redirects, authentication and where the body ends).
+    long code = 0;
+    curl_easy_getinfo(Easy(), CURLINFO_RESPONSE_CODE, &code);
+    response.status = static_cast<int>(code);
+    // "HTTP/1.1 200 OK": the reason after the code.
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
       const std::string_view afterVersion = line.substr(space + 1);
-      const std::string_view code = afterVersion.substr(0, afterVersion.find(' '));
-      for (const char c : code) {
-        if (c < '0' || c > '9' || response.status > 99999) break;
-        response.status = response.status * 10 + (c - '0');
-      }
-      if (code.size() < afterVersion.size())
-        response.statusText = afterVersion.substr(code.size() + 1);
+      const std::size_t codeEnd = afterVersion.find(' ');
+      if (codeEnd != std::string_view::npos) response.statusText = afterVersion.substr(codeEnd + 1);
     }
-    return bytes;
+    return true;
   }
-  if (!hop.inHeaderSection) return bytes;  // trailers after the body are not kept
   if (line.empty()) {
     hop.inHeaderSection = false;
-    return bytes;
+    // Another head follows an interim answer (1xx but 101, after which libcurl reads no head).
+    const bool interim = response.status >= 100 && response.status <= 199 && response.status != 101;
+    if (!interim) {
+      hop.pastFinalHead = true;
+      if (hop.chunked) {
+        hop.chunks.emplace(request_.maxHeaderBytes, request_.maxHeaderBytes - hop.headerBytes);
+      }
+    }
+    return true;
   }
+  const HeaderFraming framing = ReadFramingHeader(line);
+  if (framing == HeaderFraming::kMalformedLength) {
+    callbackError_ = winhttp::kInvalidServerResponse;
+    return false;
+  }
+  if (framing == HeaderFraming::kChunked) hop.chunked = true;
   response.headers.append(line);
   response.headers += "\r\n";
-  return bytes;
+  return true;
 }
 
-int HttpTransfer::OnDebug(CURL*, curl_infotype type, char*, std::size_t size, void* self) {
+void HttpTransfer::TakeBodyBytes(std::string_view bytes) {
+  if (!hop_.chunks || callbackError_ != 0) return;
+  switch (hop_.chunks->Feed(bytes)) {
+    case ChunkedBodyCheck::Fault::kNone:
+      return;
+    case ChunkedBodyCheck::Fault::kMalformed:
+      callbackError_ = winhttp::kInvalidServerResponse;
+      return;
+    case ChunkedBodyCheck::Fault::kFramingOverCap:
+      callbackError_ = winhttp::kResponseOverflow;
+      return;
+    case ChunkedBodyCheck::Fault::kTrailersOverCap:
+      callbackError_ = winhttp::kHeaderSizeOverflow;
+      return;
+  }
+}
+
+int HttpTransfer::OnDebug(CURL*, curl_infotype type, char* data, std::size_t size, void* self) {
   auto* transfer = static_cast<HttpTransfer*>(self);
   HopProgress& hop = transfer->hop_;
   switch (type) {
     case CURLINFO_HEADER_OUT:
+      // A request (again, after an authentication challenge or on a new connection): what
+      // comes in from now on is its answer.
       transfer->Activity();
       hop.headersOut = true;
       hop.bodyOut = 0;
       hop.inSinceHeadersOut = false;
+      hop.inHeaderSection = false;
+      hop.pastFinalHead = false;
+      hop.headerBytes = 0;
+      hop.chunked = false;
+      hop.chunks.reset();
       break;
     case CURLINFO_DATA_OUT:
       transfer->Activity();
       hop.bodyOut += size;
       break;
     case CURLINFO_HEADER_IN:
-    case CURLINFO_DATA_IN:
       transfer->Activity();
       hop.inSinceHeadersOut = hop.headersOut;
+      break;
+    case CURLINFO_DATA_IN:
+      // Everything after the head, as received: before libcurl undoes the chunked coding.
+      transfer->Activity();
+      hop.inSinceHeadersOut = hop.headersOut;
+      transfer->TakeBodyBytes(std::string_view(data, size));
       break;
     case CURLINFO_SSL_DATA_IN:
     case CURLINFO_SSL_DATA_OUT:

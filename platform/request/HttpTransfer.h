@@ -13,14 +13,21 @@
 //    Accept, Expect: 100-continue and default Content-Type are suppressed; a caller's
 //    "Content-Length" is ignored (the real length always goes out). A header with an empty value
 //    goes out as "Name:".
-//  - HTTP/1.1 (or 1.0 when http11 is false); no content coding is asked for, and the body comes
-//    back exactly as sent.
+//  - HTTP/1.1 (or 1.0 when http11 is false); no content coding is asked for.
 //  - Header names and values must already be free of CR, LF and NUL (the request object refuses
 //    them); the URL must come from PrepareRequestUrl.
 //
 // Methods: "GET" and "HEAD" (exact, upper case) are sent without a body unless one is given; any
 // other method sends the body (with "Content-Length", 0 when empty) when it is POST, PUT or PATCH
 // or when the body is not empty; otherwise none. A HEAD response (any letter case) has no body.
+//
+// The answer: a head begins with a status line starting "HTTP/" in any letter case (as libcurl
+// reads one; libcurl takes a status line not in upper case for HTTP/1.0 with status 200, and so
+// does the transfer); interim 1xx heads are replaced by the next head. The body comes back as
+// sent, apart from the chunked transfer coding, which is undone: any other transfer coding (gzip,
+// deflate, unknown ones) and any content coding stays as it is (the response headers say which),
+// and a body whose last transfer coding is not chunked runs until the connection closes.
+// Trailers after a chunked body are checked and dropped.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed by the transfer itself when
 // followRedirects is set, at most maxRedirects times (one more fails with kRedirectFailed, as does
@@ -33,21 +40,28 @@
 //  - resolve: from the start of each hop until the host (or proxy) name is resolved;
 //  - connect: from then until the connection carries its first byte;
 //  - send: the longest time without any byte moving while the request is still being sent;
-//  - receive: the longest time without any byte moving once the request is out.
+//  - receive: the longest time without any byte moving once the request is out (a byte that
+//    arrives inside a header line counts, as one inside the body does).
 // Send and receive therefore limit stalls, not the length of the whole transfer. Any of them
 // running out fails the transfer with kTimeout.
 //
-// Caps: the header section of one response (status line, header lines and trailers, counted in
-// bytes as received) may not exceed maxHeaderBytes (else kHeaderSizeOverflow), nor may one of its
-// lines exceed libcurl's own line buffer of 100 KiB (a line that never ends fails the same way);
-// one response body may not exceed maxBodyBytes (else kResponseOverflow).
+// Caps, so that every byte of an answer counts toward a bound: the header section of one answer
+// (interim 1xx heads, the final head and trailers, counted in bytes as received since the request
+// went out) may not exceed maxHeaderBytes (else kHeaderSizeOverflow), nor may one of its lines
+// exceed libcurl's own line buffer of 100 KiB (a line that never ends fails the same way); one
+// response body may not exceed maxBodyBytes (else kResponseOverflow); the framing of a chunked
+// body (chunk lines with their extensions, line ends, trailers) may not exceed the chunk data
+// received so far by more than maxHeaderBytes (else kResponseOverflow). Whatever it says, an
+// answer is therefore over after at most about twice maxHeaderBytes + maxBodyBytes bytes.
 //
 // Errors (WinHttpErrors.h): kNameNotResolved, kCannotConnect, kTimeout, kConnectionError (reset
 // or connection closed before the response was complete, inside the header section included; no
-// reply at all), kInvalidServerResponse (not an HTTP answer), kSecureFailure (TLS handshake,
-// certificate check, no allowed TLS version), kClientCertificateNeeded (the client certificate
-// file cannot be used), kRedirectFailed, kHeaderSizeOverflow, kResponseOverflow, kInternalError
-// (anything else).
+// reply at all), kInvalidServerResponse (not an HTTP answer; a Content-Length that is not a
+// decimal number; chunked coding that is malformed: a chunk size that is not hex digits, anything
+// but CR LF after chunk data, a trailer line that is not "name:value"), kSecureFailure (TLS
+// handshake, certificate check, no allowed TLS version), kClientCertificateNeeded (the client
+// certificate file cannot be used), kRedirectFailed, kHeaderSizeOverflow, kResponseOverflow,
+// kInternalError (anything else).
 #pragma once
 
 #include <chrono>
@@ -59,6 +73,7 @@
 #include <vector>
 
 #include "platform/request/CurlHandles.h"
+#include "platform/request/HttpTransferChunks.h"
 #include "platform/request/ProxyRoute.h"
 #include "platform/request/RequestUrl.h"
 
@@ -158,8 +173,13 @@ class HttpTransfer {
     bool headersOut = false;
     std::size_t bodyOut = 0;  // bytes sent after the last request head
     bool inSinceHeadersOut = false;
+    // The answer to the request last sent: inside one of its heads (an interim 1xx head or the
+    // final one), or past the final head (further header lines are trailers).
     bool inHeaderSection = false;
-    std::size_t headerBytes = 0;
+    bool pastFinalHead = false;
+    std::size_t headerBytes = 0;  // every head and trailer line since the request went out
+    bool chunked = false;         // the head announced chunked transfer coding
+    std::optional<ChunkedBodyCheck> chunks;  // follows a chunked body off the wire
   };
 
   static std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* self);
@@ -175,6 +195,13 @@ class HttpTransfer {
   std::optional<TransferClock::time_point> PhaseDeadline() const;
   void Finish(std::int32_t error);
   void Activity();
+  // Interim heads, the final head and trailers, line by line as libcurl hands them over. Returns
+  // false when the line fails the transfer (callbackError_ is then set).
+  bool TakeHeaderLine(std::string_view line);
+  void TakeBodyBytes(std::string_view bytes);
+  // Notes bytes that arrived on the transfer's connection (libcurl hands over a header line only
+  // once it is complete). `waitMs` 0: without waiting.
+  void WaitForBytes(int waitMs);
 
   // Declared so that what the easy handle points at (request body, header list) outlives the
   // handles of its own. A shared easy handle still points there after the transfer is gone; libcurl

@@ -15,6 +15,7 @@
 #include "platform/automation/CallOutcome.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/RawServer.h"
+#include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
 namespace kelvaro::robustness {
@@ -62,6 +63,21 @@ std::string OversizedHead() {
   return head + "\r\n{}";
 }
 
+// `data` as one chunk of chunked transfer coding.
+std::string Chunk(const std::string& data) {
+  char size[32];
+  std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+  return size + data + "\r\n";
+}
+
+// A head announcing chunked coding, and `body` as one chunk, without the last chunk.
+std::string ChunkedStart(const std::string& body) {
+  return OkHead("Transfer-Encoding: chunked\r\n") + Chunk(body);
+}
+
+// More than any bound lets through; the transfer read all of it before.
+constexpr std::size_t kFloodBytes = 8 * 1024 * 1024;
+
 std::vector<HostileCase> Cases() {
   const std::string base = GoodBaseInfoJson();
   const std::string ub = GoodUbInfoJson();
@@ -77,8 +93,8 @@ std::vector<HostileCase> Cases() {
       {"ClosedInTheMiddleOfTheBody", Send(HalfAnswer(base)), Send(HalfAnswer(ub)),
        winhttp::kConnectionError, 0, kEmptyLine},
       {"BrokenChunkedCoding", Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + base),
-       Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + ub), winhttp::kConnectionError, 0,
-       kEmptyLine},
+       Send(OkHead("Transfer-Encoding: chunked\r\n") + "zz\r\n" + ub),
+       winhttp::kInvalidServerResponse, 0, kEmptyLine},
       {"BodyOfZeroBytes", Send(HttpResponse("")), Send(HttpResponse("")), 0, 200, kEmptyLine},
       // Each invalid sequence becomes U+FFFD on decoding, and that "?" in code page 936.
       {"InvalidUtf8", Send(HttpResponse(BaseInfoJson("2", "\xFF\xFE\xE5\x8C\x97", "\xE5\x8C"))),
@@ -134,6 +150,47 @@ std::vector<HostileCase> Cases() {
       {"Http10WithoutLength",
        Send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + base),
        Send("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n" + ub), 0, 200, kGoodLine},
+      // Chunk extension bytes without end: the answer fails at the bound on its framing. The
+      // fields are all in the part that arrived; nothing of a failed answer is used.
+      {"EndlessChunkExtension",
+       Repeated(ChunkedStart(base) + "5;", std::string(4096, 'e'), kFloodBytes),
+       Repeated(ChunkedStart(ub) + "5;", std::string(4096, 'e'), kFloodBytes),
+       winhttp::kResponseOverflow, 0, kEmptyLine},
+      // CR bytes without end after chunk data: not chunked coding.
+      {"EndlessCrPaddingAfterAChunk",
+       Repeated(
+           OkHead("Transfer-Encoding: chunked\r\n") + Chunk(base).substr(0, Chunk(base).size() - 2),
+           std::string(4096, '\r'), kFloodBytes),
+       Repeated(
+           OkHead("Transfer-Encoding: chunked\r\n") + Chunk(ub).substr(0, Chunk(ub).size() - 2),
+           std::string(4096, '\r'), kFloodBytes),
+       winhttp::kInvalidServerResponse, 0, kEmptyLine},
+      // A status line in lower case is a head, as libcurl reads it (status 200, HTTP/1.0).
+      {"LowerCaseStatusLine",
+       Send("http/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: " +
+            std::to_string(base.size()) + "\r\n\r\n" + base),
+       Send("http/1.1 200 OK\r\nContent-Length: " + std::to_string(ub.size()) + "\r\n\r\n" + ub), 0,
+       200, kGoodLine},
+      {"LowerCaseStatusLineClosedInsideTheHead", Send("http/1.1 200 OK\r\nContent-Le"),
+       Send("http/1.1 200 OK\r\nContent-Le"), winhttp::kConnectionError, 0, kEmptyLine},
+      // Malformed trailers, chunk sizes and lengths fail as answers that are not HTTP.
+      {"TrailerBeginningWithHttp", Send(ChunkedStart(base) + "0\r\nHTTP/1.1 200 OK: yes\r\n\r\n"),
+       Send(ChunkedStart(ub) + "0\r\nHTTP/1.1 200 OK: yes\r\n\r\n"),
+       winhttp::kInvalidServerResponse, 0, kEmptyLine},
+      {"TrailerWithoutColon", Send(ChunkedStart(base) + "0\r\nno colon here\r\n\r\n"),
+       Send(ChunkedStart(ub) + "0\r\nno colon here\r\n\r\n"), winhttp::kInvalidServerResponse, 0,
+       kEmptyLine},
+      {"ChunkSizeWrittenAs0x",
+       Send(OkHead("Transfer-Encoding: chunked\r\n") + "0x" + Chunk(base) + "0\r\n\r\n"),
+       Send(OkHead("Transfer-Encoding: chunked\r\n") + "0x" + Chunk(ub) + "0\r\n\r\n"),
+       winhttp::kInvalidServerResponse, 0, kEmptyLine},
+      {"ContentLengthInHex", Send(OkHead("Content-Length: 0x94\r\n") + base),
+       Send(OkHead("Content-Length: 0x94\r\n") + ub), winhttp::kInvalidServerResponse, 0,
+       kEmptyLine},
+      // Interim (1xx) heads without end count toward the header section's cap.
+      {"InterimAnswersWithoutEnd", Repeated("", "HTTP/1.1 100 Continue\r\n\r\n", kFloodBytes),
+       Repeated("", "HTTP/1.1 100 Continue\r\n\r\n", kFloodBytes), winhttp::kHeaderSizeOverflow, 0,
+       kEmptyLine},
       // The status is not looked at; the page holds no field.
       {"Status500WithHtmlPage",
        Send(HttpResponse("<html><head><title>500 Internal Server Error</title></head><body><h1>"
@@ -168,11 +225,15 @@ TEST_P(HostileAnswerTest, TheLabelIsWrittenAndTheNextQueryWorks) {
 
   // The whole query through the window.
   SetNumber("13800138000");
+  const std::size_t baseline = ResidentKiB();
+  ResetPeakResident();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(ClickQuery(), c.line);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
-  std::printf("[figure] %s: query took %lld ms\n", c.name, static_cast<long long>(took.count()));
+  const std::size_t peak = PeakResidentKiB();
+  std::printf("[figure] %s: query took %lld ms, peak +%zu KiB\n", c.name,
+              static_cast<long long>(took.count()), peak > baseline ? peak - baseline : 0);
   EXPECT_EQ(service_.Heads(RequestKind::BaseInfo).size(), c.requestsEach);
   EXPECT_EQ(service_.Heads(RequestKind::UbInfo).size(), c.requestsEach);
   EXPECT_EQ(service_.Heads().size(), 2 * c.requestsEach) << "no other request went out";

@@ -3,11 +3,15 @@
 // repeating the query does not make the process grow. The resident figures are printed for the
 // record (the peak is the highest resident size during the query, over the size before it).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
 
+#include "app/SharedClient.h"
+#include "lookup/LookupProtocol.h"
+#include "platform/automation/CallOutcome.h"
 #include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
@@ -86,6 +90,51 @@ TEST_F(LargeAnswerTest, BodyThatNeverEndsIsCutOffByTheCap) {
     EXPECT_EQ(service_.Heads().size(), 4U) << "two requests per query";
     ExpectGoodQueryStillWorks();
   }
+}
+
+// `size` spaces and then `tail`, in deflate (zlib) format, made piece by piece.
+std::string DeflatedSpaces(std::size_t size, const std::string& tail) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+  std::string out;
+  const std::string piece(kMiB, ' ');
+  char buffer[65536];
+  auto feed = [&](const std::string& input, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  for (std::size_t done = 0; done < size; done += piece.size()) feed(piece, Z_NO_FLUSH);
+  feed(tail, Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
+
+// A body in deflate transfer coding that would inflate to 256 MiB: only the chunked coding is
+// undone, so it comes back as sent (about a quarter of a MiB) and the query holds no more than
+// that, instead of inflating it up to the 64 MiB cap.
+TEST_F(LargeAnswerTest, DeflateBodyComesBackAsSentAndIsNeverInflated) {
+  const std::string deflated = DeflatedSpaces(256 * kMiB, GoodBaseInfoJson());
+  std::printf("[figure] deflate body: %zu bytes on the wire, 256 MiB inflated\n", deflated.size());
+  const std::string answer =
+      "HTTP/1.1 200 OK\r\nTransfer-Encoding: deflate\r\nConnection: close\r\n\r\n" + deflated;
+  service_.ScriptQuery(Send(answer), Send(answer));
+
+  Text url = BaseInfoUrl(Text("13800138000"));
+  SharedClient().Open(Text("GET"), url);
+  SharedClient().Send();
+  ASSERT_EQ(platform::LastCallOutcome(), platform::CallOutcome::Success);
+  EXPECT_EQ(SharedClient().Status(), 200);
+  EXPECT_EQ(SharedClient().ResponseBody().size(), deflated.size());
+
+  // The fields are inside the coded bytes: nothing to find in them.
+  QueryRepeatedly("deflate body", kEmptyLine, 2);
+  ExpectGoodQueryStillWorks();
 }
 
 }  // namespace

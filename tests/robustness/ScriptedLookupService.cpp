@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <thread>
 #include <utility>
 
 namespace kelvaro::robustness {
@@ -191,6 +192,28 @@ Reply Endless(std::string head, std::string chunk, bool chunked) {
     while (WriteAll(connection.socket, chunk)) {
     }
   };
+}
+
+Reply Repeated(std::string head, std::string piece, std::size_t limit) {
+  return [head = std::move(head), piece = std::move(piece), limit](Connection& connection) {
+    if (!WriteAll(connection.socket, head)) return;
+    for (std::size_t sent = 0; sent < limit; sent += piece.size()) {
+      if (!WriteAll(connection.socket, piece)) return;
+    }
+  };
+}
+
+Reply Trickled(std::string head, std::string piece, std::chrono::milliseconds interval,
+               std::size_t limit) {
+  return
+      [head = std::move(head), piece = std::move(piece), interval, limit](Connection& connection) {
+        if (!WriteAll(connection.socket, head)) return;
+        for (std::size_t i = 0; i < limit; ++i) {
+          std::this_thread::sleep_for(interval);
+          if (!WriteAll(connection.socket, piece)) return;
+        }
+        ReadUntilClosed(connection.socket);
+      };
 }
 
 Reply RedirectToItself() {

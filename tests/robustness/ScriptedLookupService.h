@@ -8,6 +8,7 @@
 // leaves the connection open (Connection::keepAlive) lets the next request on it be read.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -114,6 +115,14 @@ Reply StallAfter(std::string bytes);
 // Writes `head`, then `chunk` again and again until the client goes away. With `chunked`, every
 // chunk goes out in chunked transfer coding (the head must announce it).
 Reply Endless(std::string head, std::string chunk, bool chunked);
+// Writes `head`, then `piece` again and again until `limit` bytes of it went out (or the client
+// goes away), then closes: endless as far as a sound client is concerned, yet bounded, so that a
+// client that reads it all still comes to an end.
+Reply Repeated(std::string head, std::string piece, std::size_t limit);
+// Writes `head`, then `piece` again and again, one every `interval`, until the client goes away
+// or `limit` pieces went out; then neither writes nor closes until the client goes away.
+Reply Trickled(std::string head, std::string piece, std::chrono::milliseconds interval,
+               std::size_t limit);
 // 302 to the very URL that was asked for, on the same connection, forever.
 Reply RedirectToItself();
 

@@ -21,6 +21,7 @@
 #include "platform/automation/CallOutcome.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/RawServer.h"
+#include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
 namespace kelvaro::robustness {
@@ -67,6 +68,19 @@ class StallTest : public ProgramFixture, public ::testing::WithParamInterface<St
     // Every stall limit short; the request object keeps them across Open.
     SharedClient().SetTimeouts(kShort, kShort, kShort, kShort);
   }
+
+  // Clicks 按钮1 and prints how long the query took and its resident peak over the size before
+  // it; returns 标签3's text.
+  std::string TimedQuery(const char* name) {
+    const std::size_t baseline = ResidentKiB();
+    ResetPeakResident();
+    const Clock::time_point start = Clock::now();
+    std::string line = ClickQuery();
+    const std::size_t peak = PeakResidentKiB();
+    std::printf("[figure] %s: query took %lld ms, peak +%zu KiB\n", name, MsSince(start),
+                peak > baseline ? peak - baseline : 0);
+    return line;
+  }
 };
 
 TEST_P(StallTest, TheTimeOutEndsTheRequestAndTheQueryWritesItsLine) {
@@ -94,6 +108,54 @@ INSTANTIATE_TEST_SUITE_P(
         StallCase{"InTheMiddleOfTheBody",
                   "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + GoodBaseInfoJson()}),
     [](const ::testing::TestParamInfo<StallCase>& param) { return std::string(param.param.name); });
+
+// A header line that arrives a byte at a time, each byte within the receive time-out: bytes keep
+// moving, so this is no stall, inside the head as much as inside the body.
+TEST_F(StallTest, HeaderLineTrickledByteByByteIsNoStall) {
+  const auto trickled = [](const std::string& json) -> Reply {
+    return [json](Connection& connection) {
+      platform::testing::WriteAll(connection.socket, "HTTP/1.1 200 OK\r\n");
+      for (const char c : std::string("X-Slow: abc\r\n")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kShort / 3));
+        if (!platform::testing::WriteAll(connection.socket, std::string(1, c))) return;
+      }
+      platform::testing::WriteAll(
+          connection.socket, "Content-Length: " + std::to_string(json.size()) + "\r\n\r\n" + json);
+    };
+  };
+  service_.ScriptQuery(trickled(GoodBaseInfoJson()), trickled(GoodUbInfoJson()));
+
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(SendBaseInfoRequest(), 0);
+  EXPECT_EQ(SharedClient().GetResponseHeader(Text("X-Slow")), Text("abc"));
+  std::printf(
+      "[figure] trickled header line: Send returned after %lld ms (receive time-out %d ms)\n",
+      MsSince(start), kShort);
+  SetNumber("13800138000");
+  EXPECT_EQ(TimedQuery("trickled header line"), kGoodLine);
+}
+
+// Chunk extension bytes at 20 KB/s: every block moves bytes, so no stall time-out ends it; the
+// bound on the answer's framing does, after 64 KiB.
+TEST_F(StallTest, ChunkExtensionTrickledEndsAtTheFramingBound) {
+  const auto trickled = [](const std::string& json) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", json.size());
+    // 1000 bytes every 50 ms, for 20 s at most (the service then stalls).
+    return Trickled("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + std::string(size) +
+                        json + "\r\n5;",
+                    std::string(1000, 'e'), std::chrono::milliseconds(50), 400);
+  };
+  service_.ScriptQuery(trickled(GoodBaseInfoJson()), trickled(GoodUbInfoJson()));
+
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(SendBaseInfoRequest(), winhttp::kResponseOverflow);
+  std::printf("[figure] trickled chunk extension: Send returned after %lld ms\n", MsSince(start));
+  SetNumber("13800138000");
+  EXPECT_EQ(TimedQuery("trickled chunk extension"), kEmptyLine);
+
+  ExpectGoodQueryStillWorks();
+}
 
 // The service's port takes no connection: its listening queue is full and nothing accepts.
 TEST_F(StallTest, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
