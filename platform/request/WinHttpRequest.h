@@ -114,6 +114,13 @@ class WinHttpRequest final : public AutomationObject {
   std::span<const Member> Members() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
 
+  // The authorities an https server's certificate chain must lead to, as a PEM file; empty (the
+  // default): the system's. Not a member callers reach through the call boundary: tests use it
+  // to trust an authority of their own. Applies from the next Send.
+  void SetCertificateAuthorities(std::string pemFile) {
+    certificateAuthorities_ = std::move(pemFile);
+  }
+
  private:
   enum class State { Created, Opened, Sending, Completed };
 
@@ -132,7 +139,11 @@ class WinHttpRequest final : public AutomationObject {
   // and takes its outcome when it ended: the response, or the error kept in failedError_ for the
   // next member that needs the response. Raises nothing.
   void Advance(std::optional<TransferClock::time_point> until);
-  // The completed response; raises 12019 / kPending otherwise.
+  // Raises kCannotCallBeforeOpen before Open, kIncorrectHandleState while a request runs.
+  void RequireOpenAndIdle() const;
+  // The completed response. Otherwise raises kPending while the request runs, a failed request's
+  // error not raised yet, kCannotCallBeforeSend when nothing was sent since the last Open (or
+  // there was no Open), else (aborted, or the failure already raised) kIncorrectHandleState.
   const TransferResponse& RequireResponse();
 
   State state_ = State::Created;
@@ -140,12 +151,14 @@ class WinHttpRequest final : public AutomationObject {
   TransferTimeouts timeouts_;
   ProxySettings proxy_;
   std::string clientCertificate_;
+  std::string certificateAuthorities_;
   std::int32_t autoLogonPolicy_ = 0;
 
   // The request prepared by Open.
   std::string method_;
   RequestUrl url_;
   bool async_ = false;
+  bool sent_ = false;  // Send was called since the last Open
   std::vector<std::pair<std::string, std::string>> headers_;
   std::optional<TransferCredentials> serverCredentials_;
   std::optional<TransferCredentials> proxyCredentials_;
