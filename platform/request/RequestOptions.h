@@ -57,7 +57,11 @@
 //
 // Where the documentation is silent the behaviour stays as it was and is stated above: the
 // "stored only" options, the ranges refused, what a false option 3 does, what reading option 5
-// gives, and the refusal of unknown bits in options 4 and 9.
+// gives, and the refusal of unknown bits in options 4 and 9. The same holds for the rest of the
+// object (WinHttpRequest.h): 12019 for calls while an asynchronous request runs and for response
+// reads after an aborted request or a failure already raised; request header values other than
+// Referer go out as UTF-8 (RequestHeaderValue.h); a byte order mark still decides ResponseText's
+// charset before Content-Type does (Charsets.h).
 #pragma once
 
 #include <array>
