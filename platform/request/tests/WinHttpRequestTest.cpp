@@ -1105,6 +1105,30 @@ TEST_F(WinHttpRequestTlsTest, SecureProtocolsWithoutTlsFailEveryHttpsRequest) {
   EXPECT_EQ(GetText(request_, "ResponseText"), Text("secure"));
 }
 
+TEST_F(WinHttpRequestTlsTest, SecureProtocolsFlagsStandForTheirTlsVersions) {
+  // The test server speaks TLS 1.2 and 1.3; the TLS library here refuses 1.0 and 1.1 anyway.
+  PutProperty(request_, "Option", {4}, 0x3300);
+  const std::pair<std::int32_t, bool> cases[] = {
+      {0x0080, false},  // TLS 1.0
+      {0x0200, false},  // TLS 1.1
+      {0x0280, false},  // TLS 1.0 and 1.1
+      {0x0800, true},   // TLS 1.2
+      {0x2000, true},   // TLS 1.3
+      {0x2A80, true},   // the default: TLS 1.0 to 1.3
+  };
+  for (const auto& [flags, reaches] : cases) {
+    SCOPED_TRACE(flags);
+    PutProperty(request_, "Option", {9}, flags);
+    Open(Text(secure_.Url("/hello")));
+    Send();
+    if (reaches) {
+      ExpectSuccess();
+    } else {
+      ExpectRaised(winhttp::kSecureFailure);
+    }
+  }
+}
+
 TEST_F(WinHttpRequestTlsTest, ClientCertificateIsAPemFile) {
   PutProperty(request_, "Option", {4}, 0x3300);
   CallMethod(request_, "SetClientCertificate", {Text(certificate_.combinedFile())});
