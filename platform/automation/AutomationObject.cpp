@@ -54,8 +54,10 @@ ObjectRef Arguments::Object(std::size_t index) const {
   return value ? *value : ObjectRef{};
 }
 
-AutomationError::AutomationError(std::int32_t code, std::u16string description)
-    : AutomationError(CallOutcome::Exception, ExceptionInfo{code, std::move(description)}) {}
+AutomationError::AutomationError(std::int32_t code, std::u16string description,
+                                 std::int32_t hresult)
+    : AutomationError(CallOutcome::Exception,
+                      ExceptionInfo{code, std::move(description), hresult}) {}
 
 AutomationError AutomationError::WithOutcome(CallOutcome outcome) {
   return AutomationError(outcome, ExceptionInfo{});

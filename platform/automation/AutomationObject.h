@@ -92,7 +92,8 @@ class Arguments {
 // CallOutcome::Other; nothing escapes the call boundary.
 class AutomationError : public std::runtime_error {
  public:
-  AutomationError(std::int32_t code, std::u16string description);
+  // `hresult`: the error's HRESULT form, if the object gives one (ExceptionInfo).
+  AutomationError(std::int32_t code, std::u16string description, std::int32_t hresult = 0);
   static AutomationError WithOutcome(CallOutcome outcome);
 
   CallOutcome outcome() const { return outcome_; }

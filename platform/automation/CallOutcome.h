@@ -36,10 +36,13 @@ enum class CallOutcome {
 };
 
 // The error an object raised: its number (for the HTTP request object a WinHTTP error number such
-// as 12002) and its description.
+// as 12002), its description, and the same error in the platform's HRESULT form as a caller of
+// the platform object receives it (for a WinHTTP number 0x8007xxxx with the number in the low 16
+// bits; 0 when the object gives none).
 struct ExceptionInfo {
   std::int32_t code = 0;
   std::u16string description;
+  std::int32_t hresult = 0;
 
   friend bool operator==(const ExceptionInfo&, const ExceptionInfo&) = default;
 };

@@ -203,7 +203,7 @@ std::u16string DecodeResponseText(std::string_view body, std::string_view conten
   if (!charset.empty()) {
     if (std::optional<std::u16string> text = DecodeCharset(body, charset)) return *text;
   }
-  return DecodeCharset(body, "UTF-8").value_or(u"");
+  return DecodeCharset(body, "ISO-8859-1").value_or(u"");
 }
 
 std::u16string DecodeHeaderText(std::string_view bytes) {

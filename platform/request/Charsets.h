@@ -35,7 +35,14 @@ std::string CharsetOfContentType(std::string_view contentType);
 //  1. a byte order mark decides first (UTF-8, UTF-16LE, UTF-16BE) and is not part of the text;
 //  2. else the charset named by `contentType`; the labels gb2312, gbk, x-gbk, cp936 and
 //     csgb2312 all mean code page 936 (GBK), as browsers read them;
-//  3. else (no charset, or one ICU does not know) UTF-8.
+//  3. else (no charset, or one ICU does not know) ISO-8859-1: each byte is the character of the
+//     same number. The object's documentation says nothing of the charset ResponseText decodes
+//     with; it points to RFC 2616 for HTTP, whose section 3.7.1 reads: "When no explicit charset
+//     parameter is provided by the sender, media subtypes of the "text" type are defined to have
+//     a default charset value of "ISO-8859-1" when received via HTTP." A charset ICU does not
+//     know counts as none named. The same default serves every media type, so a body of any
+//     type reads back the same way (a UTF-8 body without a charset gives one character per
+//     byte; the system's own flows decode bodies themselves from ResponseBody).
 // Invalid sequences become U+FFFD; NUL bytes stay as U+0000.
 std::u16string DecodeResponseText(std::string_view body, std::string_view contentType);
 

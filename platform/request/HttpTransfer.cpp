@@ -292,6 +292,7 @@ bool HttpTransfer::ConfigureHop() {
   // TLS.
   set(CURLOPT_SSL_VERIFYPEER, r.verifyPeer ? 1L : 0L);
   set(CURLOPT_SSL_VERIFYHOST, r.verifyHost ? 2L : 0L);
+  ok = ok && ConfigureCertificateChecks(easy, r.certificateChecks);
   set(CURLOPT_SSLVERSION, CurlTlsRange(r.tls));
   set(CURLOPT_SSLCERT, r.clientCertificateFile.empty() ? nullptr : r.clientCertificateFile.c_str());
 

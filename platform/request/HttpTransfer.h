@@ -72,6 +72,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/request/CertificateChecks.h"
 #include "platform/request/CurlHandles.h"
 #include "platform/request/HttpTransferChunks.h"
 #include "platform/request/ProxyRoute.h"
@@ -119,6 +120,7 @@ struct TransferRequest {
   std::string clientCertificateFile;  // PEM file with certificate and key; empty: none
   bool verifyPeer = true;             // the server's certificate chain
   bool verifyHost = true;             // the server's name in its certificate
+  CertificateChecks certificateChecks;  // waivers and trusted authorities (CertificateChecks.h)
   TlsVersions tls;
   bool http11 = true;
 };

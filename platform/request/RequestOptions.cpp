@@ -11,7 +11,7 @@ namespace kelvaro::platform {
 
 namespace {
 
-enum class OptionKind { String, Int, Bool, ReadOnlyString };
+enum class OptionKind { String, Int, Bool, ReadOnlyString, Text };
 
 constexpr std::array<OptionKind, RequestOptions::kCount> kKinds = {
     OptionKind::String,          // 0 UserAgentString
@@ -19,7 +19,7 @@ constexpr std::array<OptionKind, RequestOptions::kCount> kKinds = {
     OptionKind::Int,             // 2 URLCodePage
     OptionKind::Bool,            // 3 EscapePercentInURL
     OptionKind::Int,             // 4 SslErrorIgnoreFlags
-    OptionKind::Bool,            // 5 SelectCertificate
+    OptionKind::Text,            // 5 SelectCertificate
     OptionKind::Bool,            // 6 EnableRedirects
     OptionKind::Bool,            // 7 UrlEscapeDisable
     OptionKind::Bool,            // 8 UrlEscapeDisableQuery
@@ -35,13 +35,16 @@ constexpr std::array<OptionKind, RequestOptions::kCount> kKinds = {
     OptionKind::Bool,            // 18 EnableCertificateRevocationCheck
 };
 
-constexpr std::int32_t kIgnorableSslErrors = 0x0100 | 0x0200 | 0x1000 | 0x2000;
+constexpr std::int32_t kIgnorableSslErrors = kSslErrorFlagUnknownCA | kSslErrorFlagCertWrongUsage |
+                                             kSslErrorFlagCertCNInvalid |
+                                             kSslErrorFlagCertDateInvalid;
 constexpr std::int32_t kSsl2 = 0x0008, kSsl3 = 0x0020, kTls10 = 0x0080, kTls11 = 0x0200,
                        kTls12 = 0x0800, kTls13 = 0x2000;
 constexpr std::int32_t kKnownProtocols = kSsl2 | kSsl3 | kTls10 | kTls11 | kTls12 | kTls13;
 
 [[noreturn]] void Refuse() {
-  throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.");
+  throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.",
+                        winhttp::HResultOf(winhttp::kInvalidParameter));
 }
 
 // The content of `value` (known to be of type T), or T's empty value.
@@ -83,8 +86,10 @@ RequestOptions::RequestOptions() : userAgent_(kDefaultUserAgent) {
   ints_[14] = 10;
   ints_[15] = 64 * 1024;
   ints_[16] = 1024 * 1024;
-  bools_[5] = true;
+  bools_[3] = true;
   bools_[6] = true;
+  bools_[7] = true;
+  bools_[8] = true;
   bools_[11] = true;
   bools_[17] = true;
 }
@@ -97,6 +102,8 @@ Variant RequestOptions::Get(std::int32_t index, const std::string& url) const {
       return Variant(userAgent_);
     case OptionKind::ReadOnlyString:
       return Variant(DecodeHeaderText(url));
+    case OptionKind::Text:
+      return Variant(certificateSelector_);
     case OptionKind::Int:
       return Variant(ints_[slot]);
     case OptionKind::Bool:
@@ -120,6 +127,9 @@ void RequestOptions::Put(std::int32_t index, const Variant& value) {
       userAgent_ = std::move(agent);
       return;
     }
+    case OptionKind::Text:
+      certificateSelector_ = ContentOr(Converted(value, ValueKind::String).IfString());
+      return;
     case OptionKind::Int: {
       const std::int32_t number = ContentOr(Converted(value, ValueKind::Int32).IfInt32());
       if (!ValidIntOption(index, number)) Refuse();
@@ -130,6 +140,16 @@ void RequestOptions::Put(std::int32_t index, const Variant& value) {
       bools_[slot] = ContentOr(Converted(value, ValueKind::Bool).IfBool());
       return;
   }
+}
+
+CertificateChecks RequestOptions::certificateChecks() const {
+  const std::int32_t flags = ints_[4];
+  CertificateChecks checks;
+  checks.ignoreUnknownAuthority = (flags & kSslErrorFlagUnknownCA) != 0;
+  checks.ignoreWrongUsage = (flags & kSslErrorFlagCertWrongUsage) != 0;
+  checks.ignoreInvalidName = (flags & kSslErrorFlagCertCNInvalid) != 0;
+  checks.ignoreInvalidDate = (flags & kSslErrorFlagCertDateInvalid) != 0;
+  return checks;
 }
 
 TlsVersions RequestOptions::tlsVersions() const {

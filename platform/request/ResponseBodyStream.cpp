@@ -48,7 +48,8 @@ Variant ResponseBodyStream::Invoke(const Member& member, const Arguments& argume
     case kPositionPut: {
       const std::int32_t position = arguments.Int32(0);
       if (position < 0 || static_cast<std::size_t>(position) > bytes_.size()) {
-        throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.");
+        throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.",
+                              winhttp::HResultOf(winhttp::kInvalidParameter));
       }
       position_ = static_cast<std::size_t>(position);
       return Variant();

@@ -20,6 +20,10 @@ inline constexpr std::int32_t kIncorrectHandleState = 12019;  // called in the w
 inline constexpr std::int32_t kCannotConnect = 12029;         // connection refused or unreachable
 inline constexpr std::int32_t kConnectionError = 12030;       // connection reset or closed early
 inline constexpr std::int32_t kClientCertificateNeeded = 12044;  // client certificate unusable
+// "Returned by the HttpRequest object if a requested operation cannot be performed before calling
+// the Open method." / "... before calling the Send method." (WinHTTP error messages.)
+inline constexpr std::int32_t kCannotCallBeforeOpen = 12100;
+inline constexpr std::int32_t kCannotCallBeforeSend = 12101;
 inline constexpr std::int32_t kHeaderNotFound = 12150;  // GetResponseHeader found no such header
 inline constexpr std::int32_t kInvalidServerResponse = 12152;  // the answer is not HTTP
 inline constexpr std::int32_t kInvalidHeader = 12153;          // a request header is refused
@@ -31,5 +35,14 @@ inline constexpr std::int32_t kResponseOverflow = 12184;       // response body 
 // Reading the response of an asynchronous request that has not completed: the platform's
 // "data not yet available" status (E_PENDING), which is not a WinHTTP number.
 inline constexpr std::int32_t kPending = static_cast<std::int32_t>(0x8000000AU);
+
+// The HRESULT form in which the platform object hands an error number to its caller: a platform
+// error number (1 to 0xFFFF: 87 and the WinHTTP numbers) as 0x8007xxxx with the number in the low
+// 16 bits (12029 gives 0x80072EFD, 87 gives 0x80070057); kPending and other values that already
+// are HRESULTs stay as they are; 0 stays 0.
+constexpr std::int32_t HResultOf(std::int32_t code) {
+  if (code <= 0 || code > 0xFFFF) return code;
+  return static_cast<std::int32_t>(0x80070000U | static_cast<std::uint32_t>(code));
+}
 
 }  // namespace kelvaro::platform::winhttp

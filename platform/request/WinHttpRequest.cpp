@@ -6,7 +6,9 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Coercion.h"
+#include "platform/request/AsciiCase.h"
 #include "platform/request/Charsets.h"
+#include "platform/request/RequestHeaderValue.h"
 #include "platform/request/ResponseBodyStream.h"
 #include "platform/request/ResponseHeaders.h"
 #include "platform/request/WinHttpErrors.h"
@@ -62,6 +64,10 @@ std::u16string Description(std::int32_t code) {
       return u"The connection with the server was terminated abnormally";
     case winhttp::kClientCertificateNeeded:
       return u"A certificate is required to complete client authentication";
+    case winhttp::kCannotCallBeforeOpen:
+      return u"The operation cannot be carried out before the Open method is called";
+    case winhttp::kCannotCallBeforeSend:
+      return u"The operation cannot be carried out before the Send method is called";
     case winhttp::kHeaderNotFound:
       return u"The requested header could not be located";
     case winhttp::kInvalidServerResponse:
@@ -85,7 +91,7 @@ std::u16string Description(std::int32_t code) {
 }
 
 [[noreturn]] void Raise(std::int32_t code) {
-  throw AutomationError(code, Description(code));
+  throw AutomationError(code, Description(code), winhttp::HResultOf(code));
 }
 
 // tchar of HTTP: the characters a method or header name may consist of.
@@ -103,12 +109,6 @@ std::u16string_view TrimmedSpaces(std::u16string_view text) {
   const std::size_t first = text.find_first_not_of(u" \t");
   if (first == std::u16string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(u" \t") - first + 1);
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // A String argument, read in place.
@@ -136,6 +136,19 @@ std::optional<Variant> OptionalAs(const Arguments& arguments, std::size_t index,
 std::string OptionalUtf8(const Arguments& arguments, std::size_t index) {
   const std::optional<Variant> text = OptionalAs(arguments, index, ValueKind::String);
   return text ? ToUtf8(ContentOr(text->IfString())) : std::string();
+}
+
+// GET and HEAD (any letter case) never carry a request body.
+bool MethodTakesBody(std::string_view method) {
+  return !EqualsIgnoringAsciiCase(method, "GET") && !EqualsIgnoringAsciiCase(method, "HEAD");
+}
+
+// The text GetAllResponseHeaders gives: the header lines as received, each ending in CR LF, and
+// then one more CR LF. "The individual headers are delimited by a carriage return and line feed
+// combination (ASCII 13 and 10). The last entry is followed by two delimiters (13, 10, 13, 10)."
+// (GetAllResponseHeaders method, Remarks.) A response without header lines gives "".
+std::string AllHeadersText(const std::string& headerLines) {
+  return headerLines.empty() ? std::string() : headerLines + "\r\n";
 }
 
 std::chrono::milliseconds TimeoutSetting(std::int32_t value) {
@@ -224,7 +237,7 @@ Variant WinHttpRequest::Invoke(const Member& member, const Arguments& arguments)
     case kGetResponseHeader:
       return Variant(GetResponseHeader(arguments));
     case kGetAllResponseHeaders:
-      return Variant(DecodeHeaderText(RequireResponse().headers));
+      return Variant(DecodeHeaderText(AllHeadersText(RequireResponse().headers)));
     case kStatus:
       return Variant(static_cast<std::int32_t>(RequireResponse().status));
     case kStatusText:
@@ -274,13 +287,14 @@ void WinHttpRequest::Open(const Arguments& arguments) {
   serverCredentials_.reset();
   proxyCredentials_.reset();
   state_ = State::Created;
+  sent_ = false;
 
   if (!IsToken(method)) Raise(winhttp::kInvalidParameter);
   const std::optional<std::string> codePage = IcuNameForCodePage(options_.urlCodePage());
   const std::optional<std::string> urlBytes =
       codePage ? EncodeCharset(url, *codePage) : std::nullopt;
   if (!urlBytes) Raise(winhttp::kInvalidUrl);
-  const UrlEscaping escaping{!options_.escapeDisable(), !options_.escapeDisableQuery(),
+  const UrlEscaping escaping{options_.escapePath(), options_.escapeQuery(),
                              options_.escapePercent()};
   RequestUrlResult prepared = PrepareRequestUrl(*urlBytes, escaping);
   if (prepared.error != 0) Raise(prepared.error);
@@ -292,7 +306,7 @@ void WinHttpRequest::Open(const Arguments& arguments) {
 }
 
 void WinHttpRequest::SetRequestHeader(const Arguments& arguments) {
-  if (state_ == State::Created || state_ == State::Sending) Raise(winhttp::kIncorrectHandleState);
+  RequireOpenAndIdle();
   const std::u16string_view name = StringArgument(arguments, 0);
   const std::u16string_view value = TrimmedSpaces(StringArgument(arguments, 1));
   const bool controlInValue = std::any_of(
@@ -300,9 +314,10 @@ void WinHttpRequest::SetRequestHeader(const Arguments& arguments) {
   if (!IsToken(name) || controlInValue) Raise(winhttp::kInvalidHeader);
 
   std::string nameBytes = ToUtf8(name);
-  std::string valueBytes = ToUtf8(value);
+  std::string valueBytes = RequestHeaderValueBytes(
+      nameBytes, value, IcuNameForCodePage(options_.urlCodePage()).value_or("UTF-8"));
   const auto existing = std::find_if(headers_.begin(), headers_.end(), [&](const auto& header) {
-    return EqualsIgnoringCase(header.first, nameBytes);
+    return EqualsIgnoringAsciiCase(header.first, nameBytes);
   });
   if (existing == headers_.end()) {
     if (!valueBytes.empty()) headers_.emplace_back(std::move(nameBytes), std::move(valueBytes));
@@ -314,10 +329,14 @@ void WinHttpRequest::SetRequestHeader(const Arguments& arguments) {
 }
 
 void WinHttpRequest::Send(const Arguments& arguments) {
-  if (state_ == State::Created || state_ == State::Sending) Raise(winhttp::kIncorrectHandleState);
+  RequireOpenAndIdle();
   std::vector<std::uint8_t> body;
   const Variant& given = arguments.Value(0);
-  if (const Bytes* bytes = given.IfBytes()) {
+  if (!MethodTakesBody(method_)) {
+    // "If the HTTP verb of the object's Open is "GET", this method sends the request without
+    // Body, even if it is provided by the calling application." (Send method, Remarks.) A body
+    // given for HEAD is dropped the same way. Whatever was given is not even converted.
+  } else if (const Bytes* bytes = given.IfBytes()) {
     body = *bytes;
   } else if (const std::optional<Variant> text = OptionalAs(arguments, 0, ValueKind::String)) {
     const std::string utf8 = ToUtf8(ContentOr(text->IfString()));
@@ -327,6 +346,7 @@ void WinHttpRequest::Send(const Arguments& arguments) {
   response_ = TransferResponse{};
   failedError_ = 0;
   state_ = State::Opened;
+  sent_ = true;
   TransferRequest request = BuildTransferRequest();
   request.body = std::move(body);
   if (!connections_.multi || !connections_.easy) {
@@ -361,12 +381,7 @@ bool WinHttpRequest::WaitForResponse(const Arguments& arguments) {
   }
   Advance(until);
   if (state_ == State::Sending) return false;
-  if (failedError_ != 0) {
-    const std::int32_t error = failedError_;
-    failedError_ = 0;
-    Raise(error);
-  }
-  if (state_ != State::Completed) Raise(winhttp::kIncorrectHandleState);
+  RequireResponse();
   return true;
 }
 
@@ -393,7 +408,7 @@ void WinHttpRequest::SetProxy(const Arguments& arguments) {
 }
 
 void WinHttpRequest::SetCredentials(const Arguments& arguments) {
-  if (state_ == State::Created || state_ == State::Sending) Raise(winhttp::kIncorrectHandleState);
+  RequireOpenAndIdle();
   const std::int32_t flags = arguments.Int32(2);
   if (flags != 0 && flags != 1) Raise(winhttp::kInvalidParameter);
   TransferCredentials credentials{ToUtf8(arguments.String(0)), ToUtf8(arguments.String(1))};
@@ -424,8 +439,10 @@ TransferRequest WinHttpRequest::BuildTransferRequest() const {
   request.serverCredentials = serverCredentials_;
   request.proxyCredentials = proxyCredentials_;
   request.clientCertificateFile = clientCertificate_;
-  request.verifyPeer = options_.verifyPeer();
+  request.verifyPeer = true;
   request.verifyHost = options_.verifyHost();
+  request.certificateChecks = options_.certificateChecks();
+  request.certificateChecks.authoritiesFile = certificateAuthorities_;
   request.tls = options_.tlsVersions();
   request.http11 = options_.http11();
   return request;
@@ -444,6 +461,11 @@ void WinHttpRequest::Advance(std::optional<TransferClock::time_point> until) {
   transfer_.reset();
 }
 
+void WinHttpRequest::RequireOpenAndIdle() const {
+  if (state_ == State::Created) Raise(winhttp::kCannotCallBeforeOpen);
+  if (state_ == State::Sending) Raise(winhttp::kIncorrectHandleState);
+}
+
 const TransferResponse& WinHttpRequest::RequireResponse() {
   if (state_ == State::Sending) Raise(winhttp::kPending);
   if (failedError_ != 0) {
@@ -451,8 +473,10 @@ const TransferResponse& WinHttpRequest::RequireResponse() {
     failedError_ = 0;
     Raise(error);
   }
-  if (state_ != State::Completed) Raise(winhttp::kIncorrectHandleState);
-  return response_;
+  if (state_ == State::Completed) return response_;
+  // Nothing sent since the last Open (or no Open at all); otherwise the request was aborted or
+  // its failure has been raised already.
+  Raise(sent_ ? winhttp::kIncorrectHandleState : winhttp::kCannotCallBeforeSend);
 }
 
 void RegisterWinHttpRequestClass() {

@@ -1,7 +1,9 @@
 // The HTTP request automation object, ProgID "WinHttp.WinHttpRequest.5.1", over libcurl
 // (HttpTransfer.h). Callers reach it through the call boundary by member name, letter case
-// ignored. Errors are raised as AutomationError with the numbers of WinHttpErrors.h, so the caller
-// sees the Exception outcome and gets the empty value of the kind it asked for.
+// ignored. Errors are raised as AutomationError with the numbers of WinHttpErrors.h and, beside
+// each, its HRESULT form (winhttp::HResultOf: 0x8007xxxx), which is what a caller of the platform
+// object receives; the caller sees the Exception outcome and gets the empty value of the kind it
+// asked for.
 //
 // Members and parameter kinds:
 //   Open(Method: String, Url: String, Async: optional Variant)
@@ -12,24 +14,29 @@
 //       of RequestUrl.h with options 3, 7 and 8; 12005 / 12006 for a URL that is no http/https
 //       URL (the object is then not open).
 //   SetRequestHeader(Header: String, Value: String)
-//       After Open (else 12019), not while an asynchronous Send runs (12019). The name must be an
+//       After Open (else 12100), not while an asynchronous Send runs (12019). The name must be an
 //       HTTP token and the value may hold no control character but tab (else 12153: a CR, LF or
 //       NUL never reaches the wire). Spaces around the value are dropped; the value goes out as
-//       UTF-8. Setting a name again (letter case ignored) replaces the value in its first place;
-//       an empty value removes the header. Set headers go out in the order first set, right after
-//       Host. Applies to the next Send.
+//       UTF-8, except a Referer's, which is escaped as a URL (RequestHeaderValue.h: a URL holding
+//       Chinese text or spaces goes out in the bytes of the request line). Setting a name again
+//       (letter case ignored) replaces the value in its first place; an empty value removes the
+//       header. Set headers go out in the order first set, right after Host. Applies to the next
+//       Send.
 //   Send(Body: optional Variant)
-//       After Open (else 12019), not while an asynchronous Send runs (12019). Body: omitted or
+//       After Open (else 12100), not while an asynchronous Send runs (12019). Body: omitted or
 //       empty - none; a string - its UTF-8 bytes; a byte array - as is; a number or boolean - its
-//       text; an object - TypeMismatch outcome. No Content-Type is added. Synchronous: returns
-//       when the whole response is in, or raises the transfer's error. Asynchronous: starts the
-//       request and returns at once. Send may be called again after a completed request: the
+//       text; an object - TypeMismatch outcome. No Content-Type is added. For GET and HEAD (any
+//       letter case) the body given is dropped unread: "If the HTTP verb of the object's Open is
+//       "GET", this method sends the request without Body, even if it is provided by the calling
+//       application." HEAD is treated the same, as a body has no meaning there either. Synchronous:
+//       returns when the whole response is in, or raises the transfer's error. Asynchronous: starts
+//       the request and returns at once. Send may be called again after a completed request: the
 //       same request goes out anew.
 //   WaitForResponse(Timeout: optional Variant) As Bool
 //       Seconds (fractions allowed, millisecond precision); omitted, empty or -1: no limit; other
 //       negative values: 87. True when the response is complete (at once for a synchronous one),
 //       false when the time ran out; the request keeps going. A request that failed raises its
-//       error here. Before any Send: 12019.
+//       error here. Before any Send since the last Open: 12101.
 //   Abort()
 //       Cancels a running asynchronous request (its connection is closed); the object stays open
 //       and may Send again. Without a running request: nothing.
@@ -42,7 +49,7 @@
 //       each Send), 1 direct, 2 the named server and bypass list (formats in ProxyRoute.h); any
 //       other setting: 87. Server and list are converted to strings.
 //   SetCredentials(UserName: String, Password: String, Flags: Int32)
-//       After Open (else 12019). Flags 0: for the server, 1: for the proxy; else 87. Used when the
+//       After Open (else 12100). Flags 0: for the server, 1: for the proxy; else 87. Used when the
 //       server (proxy) asks for authentication (Basic, Digest, NTLM, Negotiate as libcurl
 //       offers); server credentials are not sent to another host a redirect leads to. Until the
 //       next Open.
@@ -57,19 +64,22 @@
 //       around it removed; 12150 when there is none.
 //   GetAllResponseHeaders() As String
 //       The final response's header lines as received, each ending in CR LF, without the status
-//       line and without the empty line that ended them.
+//       line, and then one more CR LF: "The last entry is followed by two delimiters (13, 10, 13,
+//       10)." A response without header lines gives "".
 //   Status As Int32, StatusText As String (the reason phrase as received)
-//   ResponseText As String     the body decoded by Charsets.h DecodeResponseText
+//   ResponseText As String     the body decoded by Charsets.h DecodeResponseText (by a byte order
+//                              mark, else the charset of Content-Type, else ISO-8859-1)
 //   ResponseBody As Variant    the body as a byte array; the empty value when there is no body
 //   ResponseStream As Variant  a ResponseBodyStream object (ResponseBodyStream.h) over a copy of
 //                              the body
 //   Option(Option: Int32) As Variant, read and write: see RequestOptions.h.
 //
-// Response members (GetResponseHeader to ResponseStream) need a completed response: before any
-// Send, after an aborted or failed one, or after Open, they raise 12019; while an asynchronous
-// request is still running, kPending (the platform's "not yet available" status). The error of a
-// failed asynchronous request is raised once, by the first WaitForResponse or response member
-// that finds it. Header texts are decoded by DecodeHeaderText (Charsets.h).
+// Response members (GetResponseHeader to ResponseStream) need a completed response: when nothing
+// was sent since the last Open (or there was no Open) they raise 12101, "cannot call before Send";
+// after an aborted request, or a failed one whose error was raised already, 12019; while an
+// asynchronous request is still running, kPending (the platform's "not yet available" status).
+// The error of a failed asynchronous request is raised once, by the first WaitForResponse or
+// response member that finds it. Header texts are decoded by DecodeHeaderText (Charsets.h).
 //
 // Asynchronous requests: the transfer moves only inside this object's member calls. Send starts
 // it; WaitForResponse lets it run for the time given; the response members and every other
@@ -114,6 +124,13 @@ class WinHttpRequest final : public AutomationObject {
   std::span<const Member> Members() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
 
+  // The authorities an https server's certificate chain must lead to, as a PEM file; empty (the
+  // default): the system's. Not a member callers reach through the call boundary: tests use it
+  // to trust an authority of their own. Applies from the next Send.
+  void SetCertificateAuthorities(std::string pemFile) {
+    certificateAuthorities_ = std::move(pemFile);
+  }
+
  private:
   enum class State { Created, Opened, Sending, Completed };
 
@@ -132,7 +149,11 @@ class WinHttpRequest final : public AutomationObject {
   // and takes its outcome when it ended: the response, or the error kept in failedError_ for the
   // next member that needs the response. Raises nothing.
   void Advance(std::optional<TransferClock::time_point> until);
-  // The completed response; raises 12019 / kPending otherwise.
+  // Raises kCannotCallBeforeOpen before Open, kIncorrectHandleState while a request runs.
+  void RequireOpenAndIdle() const;
+  // The completed response. Otherwise raises kPending while the request runs, a failed request's
+  // error not raised yet, kCannotCallBeforeSend when nothing was sent since the last Open (or
+  // there was no Open), else (aborted, or the failure already raised) kIncorrectHandleState.
   const TransferResponse& RequireResponse();
 
   State state_ = State::Created;
@@ -140,12 +161,14 @@ class WinHttpRequest final : public AutomationObject {
   TransferTimeouts timeouts_;
   ProxySettings proxy_;
   std::string clientCertificate_;
+  std::string certificateAuthorities_;
   std::int32_t autoLogonPolicy_ = 0;
 
   // The request prepared by Open.
   std::string method_;
   RequestUrl url_;
   bool async_ = false;
+  bool sent_ = false;  // Send was called since the last Open
   std::vector<std::pair<std::string, std::string>> headers_;
   std::optional<TransferCredentials> serverCredentials_;
   std::optional<TransferCredentials> proxyCredentials_;

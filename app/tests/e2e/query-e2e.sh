@@ -56,13 +56,13 @@ headers_of() {
   awk -v line="$1" '$0 == line {inside = 1; next} inside && /^\r?$/ {exit} inside {print}' \
     "$work/service.log" | tr -d '\r'
 }
-# Percent-decodes (the request line carries the URL escaped; the Referer carries it as text).
-percent_decode() { printf '%b' "$(sed 's/%\([0-9A-Fa-f][0-9A-Fa-f]\)/\\x\1/g' <<<"$1")"; }
 
 for i in 1 2; do
   target=$(awk '{print $2}' <<<"${lines[i]}")
   mapfile -t defaults < <(headers_of "${lines[i]}" | grep -E "^(Accept|Accept-Language|Referer|User-Agent):")
-  expected=("Accept: */*" "Accept-Language: zh-cn" "Referer: $(percent_decode "$target")"
+  # Through the proxy the request line holds the absolute URL, escaped; the Referer carries the
+  # same bytes.
+  expected=("Accept: */*" "Accept-Language: zh-cn" "Referer: $target"
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)")
   [ "${defaults[*]}" = "${expected[*]}" ] ||
     fail "default headers of ${lines[i]}:$(printf '\n  %s' "${defaults[@]}")"

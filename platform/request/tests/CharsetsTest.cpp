@@ -25,7 +25,7 @@ TEST(CharsetsTest, CharsetParameterIsFoundInAnyForm) {
   }
 }
 
-TEST(CharsetsTest, ResponseTextDecodesByMarkThenCharsetThenUtf8) {
+TEST(CharsetsTest, ResponseTextDecodesByMarkThenCharsetThenIso88591) {
   struct Case {
     const char* name;
     std::string body;
@@ -33,15 +33,17 @@ TEST(CharsetsTest, ResponseTextDecodesByMarkThenCharsetThenUtf8) {
     std::u16string text;
   };
   const Case cases[] = {
-      {"utf-8 default", "\xE4\xB8\xAD\xE6\x96\x87", "text/html", u"\u4E2D\u6587"},
+      {"iso-8859-1 default", "\xE4\xB8\xAD", "text/html", u"\u00E4\u00B8\u00AD"},
+      {"utf-8 named", "\xE4\xB8\xAD\xE6\x96\x87", "text/html; charset=utf-8", u"\u4E2D\u6587"},
       {"gbk", "\xD6\xD0\xCE\xC4", "text/html; charset=gbk", u"\u4E2D\u6587"},
       {"gb2312 read as gbk", "\x81\x40", "text/html; charset=GB2312", u"\u4E02"},
       {"big5", "\xA4\xA4", "text/html; charset=big5", u"\u4E2D"},
-      {"unknown charset", "\xE4\xB8\xAD", "text/html; charset=x-unknown", u"\u4E2D"},
+      {"unknown charset", "\xE4\xB8\xAD", "text/html; charset=x-unknown", u"\u00E4\u00B8\u00AD"},
+      {"every byte is a character", "a\x80\xFF", "text/plain", u"a\u0080\u00FF"},
       {"invalid utf-8",
        "a\xFF"
        "b",
-       "text/plain", u"a\uFFFDb"},
+       "text/plain; charset=UTF-8", u"a\uFFFDb"},
       {"utf-8 mark",
        "\xEF\xBB\xBF"
        "abc",

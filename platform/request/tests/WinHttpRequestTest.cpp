@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/LoopbackHttpServer.h"
 #include "platform/request/tests/RawServer.h"
+#include "platform/request/tests/TestAuthority.h"
 #include "platform/request/tests/TestCertificate.h"
 
 namespace kelvaro::platform::testing {
@@ -64,9 +66,11 @@ class WinHttpRequestTest : public ::testing::Test {
   static void ExpectSuccess() {
     EXPECT_EQ(LastCallOutcome(), CallOutcome::Success) << "raised " << LastCallException().code;
   }
+  // The bare number, and the HRESULT form a caller of the platform object receives.
   static void ExpectRaised(std::int32_t code) {
     EXPECT_EQ(LastCallOutcome(), CallOutcome::Exception);
     EXPECT_EQ(LastCallException().code, code);
+    EXPECT_EQ(LastCallException().hresult, winhttp::HResultOf(code));
   }
 
   ObjectRef request_;
@@ -81,37 +85,62 @@ TEST_F(WinHttpRequestTest, CreatedByItsProgIdInAnyLetterCase) {
   EXPECT_NE(other.As<WinHttpRequest>(), nullptr);
 }
 
-TEST_F(WinHttpRequestTest, CallsBeforeOpenRaiseInvalidStateAndYieldEmptyValues) {
-  CallMethod(request_, "SetRequestHeader", {"Accept", "*/*"});
-  ExpectRaised(winhttp::kIncorrectHandleState);
-  Send();
-  ExpectRaised(winhttp::kIncorrectHandleState);
-  CallMethod(request_, "SetCredentials", {"u", "p", 0});
-  ExpectRaised(winhttp::kIncorrectHandleState);
-  EXPECT_FALSE(CallBool(request_, "WaitForResponse", {1}));
-  ExpectRaised(winhttp::kIncorrectHandleState);
-  EXPECT_EQ(GetInt32(request_, "Status"), 0);
-  ExpectRaised(winhttp::kIncorrectHandleState);
+TEST_F(WinHttpRequestTest, ErrorNumbersTakeTheHResultFormOfThePlatform) {
+  EXPECT_EQ(winhttp::HResultOf(winhttp::kCannotCallBeforeOpen),
+            static_cast<std::int32_t>(0x80072F44));
+  EXPECT_EQ(winhttp::HResultOf(winhttp::kCannotConnect), static_cast<std::int32_t>(0x80072EFD));
+  EXPECT_EQ(winhttp::HResultOf(winhttp::kInvalidParameter), static_cast<std::int32_t>(0x80070057));
+  EXPECT_EQ(winhttp::HResultOf(winhttp::kPending), winhttp::kPending);
+  EXPECT_EQ(winhttp::HResultOf(0), 0);
 }
 
-TEST_F(WinHttpRequestTest, ResponseReadsBeforeSendRaiseInvalidState) {
+TEST_F(WinHttpRequestTest, CallsBeforeOpenRaiseCannotCallBeforeOpenAndYieldEmptyValues) {
+  CallMethod(request_, "SetRequestHeader", {"Accept", "*/*"});
+  ExpectRaised(winhttp::kCannotCallBeforeOpen);
+  EXPECT_EQ(LastCallException().hresult, static_cast<std::int32_t>(0x80072F44));
+  Send();
+  ExpectRaised(winhttp::kCannotCallBeforeOpen);
+  CallMethod(request_, "SetCredentials", {"u", "p", 0});
+  ExpectRaised(winhttp::kCannotCallBeforeOpen);
+  // Without Open there was no Send either: what needs a response says so.
+  EXPECT_FALSE(CallBool(request_, "WaitForResponse", {1}));
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
+  EXPECT_EQ(GetInt32(request_, "Status"), 0);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
+  EXPECT_EQ(LastCallException().hresult, static_cast<std::int32_t>(0x80072F45));
+}
+
+TEST_F(WinHttpRequestTest, ReadsAfterAFailedRequestRaiseInvalidStateUntilTheNextOpen) {
+  Open(Text("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/"));
+  Send();
+  ExpectRaised(winhttp::kCannotConnect);
+  EXPECT_EQ(LastCallException().hresult, static_cast<std::int32_t>(0x80072EFD));
+  EXPECT_EQ(GetInt32(request_, "Status"), 0);  // the failure was raised already
+  ExpectRaised(winhttp::kIncorrectHandleState);
+  // A new Open forgets the failed request: nothing has been sent since.
+  Open(Text("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/"));
+  EXPECT_EQ(GetInt32(request_, "Status"), 0);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
+}
+
+TEST_F(WinHttpRequestTest, ResponseReadsBeforeSendRaiseCannotCallBeforeSend) {
   Open("http://127.0.0.1:1/");
   EXPECT_EQ(GetInt32(request_, "Status"), 0);
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_EQ(GetText(request_, "StatusText"), Text());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_EQ(GetText(request_, "ResponseText"), Text());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_TRUE(GetVariant(request_, "ResponseBody").IsEmpty());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_TRUE(GetVariant(request_, "ResponseStream").IsEmpty());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"Server"}), Text());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_EQ(CallText(request_, "GetAllResponseHeaders"), Text());
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
   EXPECT_FALSE(CallBool(request_, "WaitForResponse", {0}));
-  ExpectRaised(winhttp::kIncorrectHandleState);
+  ExpectRaised(winhttp::kCannotCallBeforeSend);
 }
 
 TEST_F(WinHttpRequestTest, OpenRefusesWhatIsNoHttpRequest) {
@@ -135,7 +164,7 @@ TEST_F(WinHttpRequestTest, OpenRefusesWhatIsNoHttpRequest) {
     CallMethod(request_, "Open", {c.method, c.url});
     ExpectRaised(c.error);
     Send();  // a failed Open leaves nothing to send
-    ExpectRaised(winhttp::kIncorrectHandleState);
+    ExpectRaised(winhttp::kCannotCallBeforeOpen);
   }
 }
 
@@ -191,6 +220,28 @@ TEST_F(WinHttpRequestTest, SendsSetHeadersInOrderThenTheDefaultUserAgent) {
                 "X-Zero: 0\r\n"
                 "User-Agent: Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)\r\n"
                 "\r\n");
+}
+
+TEST_F(WinHttpRequestTest, RefererHoldingChineseTextGoesOutEscapedLikeTheRequestLine) {
+  RawServer server(AnswerWith(kOkResponse));
+  // The ubInfo request for province "广东" and city "广 州" (with a space), code page 936 texts.
+  const std::string url =
+      server.Url("/web/phone/ubInfo?type=3&province=\xB9\xE3\xB6\xAB&city=\xB9\xE3 \xD6\xDD");
+  Open(Text(url));
+  CallMethod(request_, "SetRequestHeader", {"referer", Text(url)});
+  CallMethod(request_, "SetRequestHeader", {"X-Place", "\xB9\xE3\xB6\xAB"});
+  ExpectSuccess();
+  Send();
+  ExpectSuccess();
+  const std::string received = server.Recorded().at(0);
+  const std::string target =
+      "/web/phone/ubInfo?type=3&province=%E5%B9%BF%E4%B8%9C&city=%E5%B9%BF%20%E5%B7%9E";
+  EXPECT_EQ(RequestLine(received), "GET " + target + " HTTP/1.1");
+  const std::string referer =
+      "\r\nreferer: http://127.0.0.1:" + std::to_string(server.port()) + target + "\r\n";
+  EXPECT_NE(received.find(referer), std::string::npos) << received;
+  // Other headers keep their UTF-8 bytes.
+  EXPECT_NE(received.find("\r\nX-Place: \xE5\xB9\xBF\xE4\xB8\x9C\r\n"), std::string::npos);
 }
 
 TEST_F(WinHttpRequestTest, HeadersThatWouldBreakTheRequestAreRefused) {
@@ -264,11 +315,16 @@ TEST_F(WinHttpRequestTest, UrlOptionsChangeTheConversionAndEscaping) {
   const Case cases[] = {
       // "中" in code page 936 goes out as its GBK bytes
       {"code page 936", 2, Variant(936), "/\xD6\xD0", "GET /%D6%D0 HTTP/1.1"},
-      {"escape percent", 3, Variant(true), "/%41?p=5%", "GET /%2541?p=5%25 HTTP/1.1"},
+      // Options 3, 7 and 8 at true, their default, are the escaping done without options.
+      {"percent kept", 3, Variant(true), "/%41?p=5%", "GET /%41?p=5% HTTP/1.1"},
+      {"escaping on", 7, Variant(true), "/\xD6\xD0\"?q=\xD6\xD0",
+       "GET /%E4%B8%AD%22?q=%E4%B8%AD HTTP/1.1"},
+      {"query escaping on", 8, Variant(true), "/a?q=\xD6\xD0", "GET /a?q=%E4%B8%AD HTTP/1.1"},
+      {"escape percent", 3, Variant(false), "/%41?p=5%", "GET /%2541?p=5%25 HTTP/1.1"},
       // libcurl itself escapes bytes above 0x7F in the path (in lower-case hex), not in the query
-      {"escaping off", 7, Variant(true), "/\xD6\xD0 x\"?q=\"\xD6\xD0",
+      {"escaping off", 7, Variant(false), "/\xD6\xD0 x\"?q=\"\xD6\xD0",
        "GET /%e4%b8%ad%20x\"?q=\"\xE4\xB8\xAD HTTP/1.1"},
-      {"query escaping off", 8, Variant(true), "/\xD6\xD0?q=\xD6\xD0",
+      {"query escaping off", 8, Variant(false), "/\xD6\xD0?q=\xD6\xD0",
        "GET /%E4%B8%AD?q=\xE4\xB8\xAD HTTP/1.1"},
   };
   for (const Case& c : cases) {
@@ -314,6 +370,33 @@ TEST_F(WinHttpRequestTest, BodyIsSentAsUtf8TextOrAsBytes) {
   EXPECT_EQ(LastCallOutcome(), CallOutcome::TypeMismatch);
 }
 
+TEST_F(WinHttpRequestTest, GetAndHeadGoOutWithoutTheBodyGiven) {
+  RawServer server(AnswerWith("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+  struct Case {
+    const char* method;
+    Argument body;
+  };
+  const Case cases[] = {
+      {"GET", Text("a=1")},  {"GET", Variant(Bytes{'a', '=', '1'})}, {"get", Text("a=1")},
+      {"HEAD", Text("a=1")}, {"HEAD", Variant(Bytes{0x00, 0x01})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Open(Text(server.Url("/q")), c.method);
+    Send(c.body);
+    ExpectSuccess();
+    const std::string received = server.Recorded().back();
+    EXPECT_EQ(RequestLine(received), std::string(c.method) + " /q HTTP/1.1");
+    EXPECT_EQ(received.find("Content-Length"), std::string::npos);
+    EXPECT_EQ(received.size(), received.find("\r\n\r\n") + 4) << "nothing after the head";
+  }
+  // Other methods still send what they are given.
+  Open(Text(server.Url("/q")), "PUT");
+  Send(Text("a=1"));
+  ExpectSuccess();
+  EXPECT_NE(server.Recorded().back().find("\r\nContent-Length: 3\r\n\r\na=1"), std::string::npos);
+}
+
 TEST_F(WinHttpRequestTest, UserAgentOptionAndHttpVersionOptionShowOnTheWire) {
   RawServer server(AnswerWith("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
   PutProperty(request_, "Option", {0}, Text("Kelvaro/1.0"));
@@ -336,9 +419,10 @@ TEST_F(WinHttpRequestTest, UserAgentOptionAndHttpVersionOptionShowOnTheWire) {
 
 TEST_F(WinHttpRequestTest, ResponseMembersReadTheFinalResponse) {
   // "中国" in UTF-8 as the body; a GBK cookie value in a header.
-  RawServer server(AnswerWith(
-      "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nSet-Cookie: sid=ab12; path=/\r\n"
-      "X-Name: \xD6\xD0\r\nContent-Length: 6\r\n\r\n\xE4\xB8\xAD\xE5\x9B\xBD"));
+  RawServer server(
+      AnswerWith("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                 "Set-Cookie: sid=ab12; path=/\r\n"
+                 "X-Name: \xD6\xD0\r\nContent-Length: 6\r\n\r\n\xE4\xB8\xAD\xE5\x9B\xBD"));
   Fetch(Text(server.Url("/")));
   EXPECT_EQ(GetInt32(request_, "Status"), 404);
   EXPECT_EQ(GetText(request_, "StatusText"), Text("Not Found"));
@@ -346,12 +430,36 @@ TEST_F(WinHttpRequestTest, ResponseMembersReadTheFinalResponse) {
   EXPECT_EQ(GetBytes(request_, "ResponseBody"), (Bytes{0xE4, 0xB8, 0xAD, 0xE5, 0x9B, 0xBD}));
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"set-cookie"}), Text("sid=ab12; path=/"));
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"X-NAME"}), Text("\xD6\xD0"));
+  // "The last entry is followed by two delimiters (13, 10, 13, 10)."
   EXPECT_EQ(CallText(request_, "GetAllResponseHeaders"),
-            Text("Content-Type: text/plain\r\nSet-Cookie: sid=ab12; path=/\r\nX-Name: \xD6\xD0\r\n"
-                 "Content-Length: 6\r\n"));
+            Text("Content-Type: text/plain; charset=utf-8\r\nSet-Cookie: sid=ab12; path=/\r\n"
+                 "X-Name: \xD6\xD0\r\n"
+                 "Content-Length: 6\r\n\r\n"));
   ExpectSuccess();
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"Location"}), Text());
   ExpectRaised(winhttp::kHeaderNotFound);
+}
+
+TEST_F(WinHttpRequestTest, AllResponseHeadersEndWithAnEmptyLine) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    Text headers;
+  };
+  const Case cases[] = {
+      {"one header", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+       Text("Content-Length: 0\r\n\r\n")},
+      {"bare LF lines", "HTTP/1.1 200 OK\nX-A: 1\nContent-Length: 0\n\n",
+       Text("X-A: 1\r\nContent-Length: 0\r\n\r\n")},
+      {"no header lines", "HTTP/1.0 200 OK\r\n\r\nbody", Text()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(AnswerWith(c.answer));
+    Fetch(Text(server.Url("/")));
+    EXPECT_EQ(CallText(request_, "GetAllResponseHeaders"), c.headers);
+    ExpectSuccess();
+  }
 }
 
 TEST_F(WinHttpRequestTest, ResponseTextFollowsTheCharsetOfContentType) {
@@ -362,13 +470,14 @@ TEST_F(WinHttpRequestTest, ResponseTextFollowsTheCharsetOfContentType) {
     Text text;  // as the system reads it, in code page 936
   };
   const Case cases[] = {
-      {"no charset: UTF-8", "text/html", "\xE4\xB8\xAD", Text("\xD6\xD0")},
+      {"no charset: ISO-8859-1", "text/html", "caf\xE9", Text("caf\xA8\xA6")},
       {"gb2312 label means GBK", "text/html; charset=gb2312", "\xD6\xD0\x95\x41",
        Text("\xD6\xD0\x95\x41")},  // 0x9541 lies outside GB2312 but inside GBK
       {"quoted charset", "text/plain; charset=\"GBK\"", "\xB9\xFA", Text("\xB9\xFA")},
       // "é" is in code page 936 too, as 0xA8A6
       {"latin-1", "text/plain;charset=ISO-8859-1", "caf\xE9", Text("caf\xA8\xA6")},
-      {"unknown charset: UTF-8", "text/plain; charset=no-such", "\xE5\x9B\xBD", Text("\xB9\xFA")},
+      {"unknown charset: ISO-8859-1", "text/plain; charset=no-such", "caf\xE9",
+       Text("caf\xA8\xA6")},
       {"byte order mark wins", "text/plain; charset=gbk", "\xEF\xBB\xBF\xE4\xB8\xAD",
        Text("\xD6\xD0")},
       {"UTF-16LE mark", "text/plain", std::string("\xFF\xFE\x2D\x4E", 4), Text("\xD6\xD0")},
@@ -380,6 +489,26 @@ TEST_F(WinHttpRequestTest, ResponseTextFollowsTheCharsetOfContentType) {
                                 "\r\n\r\n" + c.body));
     Fetch(Text(server.Url("/")));
     EXPECT_EQ(GetText(request_, "ResponseText"), c.text);
+  }
+}
+
+TEST_F(WinHttpRequestTest, ResponseTextWithoutACharsetIsOneCharacterPerByte) {
+  // UTF-8 bytes without a charset are not taken for UTF-8: each byte is its ISO-8859-1 character.
+  struct Case {
+    const char* name;
+    std::string contentType;
+  };
+  const Case cases[] = {
+      {"no Content-Type", ""},
+      {"no charset", "Content-Type: application/json\r\n"},
+      {"unknown charset", "Content-Type: text/plain; charset=x-kelvaro\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawServer server(AnswerWith("HTTP/1.1 200 OK\r\n" + c.contentType +
+                                "Content-Length: 5\r\n\r\n\xE4\xB8\xAD\x80\xFF"));
+    Fetch(Text(server.Url("/")));
+    EXPECT_EQ(GetVariant(request_, "ResponseText"), Variant(u"\u00E4\u00B8\u00AD\u0080\u00FF"));
   }
 }
 
@@ -475,12 +604,12 @@ TEST_F(WinHttpRequestTest, OptionsReadTheirDefaults) {
       {0, Variant(u"Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)")},
       {1, Variant(u"")},
       {2, Variant(65001)},
-      {3, Variant(false)},
+      {3, Variant(true)},
       {4, Variant(0)},
-      {5, Variant(true)},
+      {5, Variant(u"")},
       {6, Variant(true)},
-      {7, Variant(false)},
-      {8, Variant(false)},
+      {7, Variant(true)},
+      {8, Variant(true)},
       {9, Variant(0x2A80)},
       {10, Variant(false)},
       {11, Variant(true)},
@@ -501,16 +630,44 @@ TEST_F(WinHttpRequestTest, OptionsReadTheirDefaults) {
 
 TEST_F(WinHttpRequestTest, OptionsWriteAndReadBack) {
   const std::pair<int, Argument> writes[] = {
-      {0, "Agent"}, {2, 936},  {3, true},   {4, 0x3300}, {5, false},  {6, false},
-      {7, true},    {8, true}, {9, 0x0800}, {10, true},  {11, false}, {12, true},
-      {13, true},   {14, 0},   {15, 1024},  {16, 4096},  {17, false}, {18, true},
+      {0, "Agent"},
+      {2, 936},
+      {3, false},
+      {4, 0x3300},
+      {5, Text("CURRENT_USER\\MY\\Kelvaro Client")},
+      {6, false},
+      {7, false},
+      {8, false},
+      {9, 0x0800},
+      {10, true},
+      {11, false},
+      {12, true},
+      {13, true},
+      {14, 0},
+      {15, 1024},
+      {16, 4096},
+      {17, false},
+      {18, true},
   };
   const std::pair<int, Variant> expected[] = {
-      {0, Variant(u"Agent")}, {2, Variant(936)},   {3, Variant(true)},   {4, Variant(0x3300)},
-      {5, Variant(false)},    {6, Variant(false)}, {7, Variant(true)},   {8, Variant(true)},
-      {9, Variant(0x0800)},   {10, Variant(true)}, {11, Variant(false)}, {12, Variant(true)},
-      {13, Variant(true)},    {14, Variant(0)},    {15, Variant(1024)},  {16, Variant(4096)},
-      {17, Variant(false)},   {18, Variant(true)},
+      {0, Variant(u"Agent")},
+      {2, Variant(936)},
+      {3, Variant(false)},
+      {4, Variant(0x3300)},
+      {5, Variant(u"CURRENT_USER\\MY\\Kelvaro Client")},
+      {6, Variant(false)},
+      {7, Variant(false)},
+      {8, Variant(false)},
+      {9, Variant(0x0800)},
+      {10, Variant(true)},
+      {11, Variant(false)},
+      {12, Variant(true)},
+      {13, Variant(true)},
+      {14, Variant(0)},
+      {15, Variant(1024)},
+      {16, Variant(4096)},
+      {17, Variant(false)},
+      {18, Variant(true)},
   };
   for (const auto& [index, value] : writes) {
     SCOPED_TRACE(index);
@@ -830,7 +987,9 @@ TEST_F(WinHttpRequestTlsTest, UntrustedCertificateFailsUnlessItsErrorsAreIgnored
       {"unknown authority ignored", &secure_, 0x0100, 0},
       {"all ignored", &secure_, 0x3300, 0},
       {"wrong name, authority ignored", &misnamed, 0x0100, winhttp::kSecureFailure},
-      {"wrong name ignored too", &misnamed, 0x2100, 0},
+      // 0x2000 is the date: it must not waive the name check.
+      {"wrong name, authority and date ignored", &misnamed, 0x2100, winhttp::kSecureFailure},
+      {"wrong name ignored too", &misnamed, 0x1100, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -842,6 +1001,84 @@ TEST_F(WinHttpRequestTlsTest, UntrustedCertificateFailsUnlessItsErrorsAreIgnored
       EXPECT_EQ(GetInt32(request_, "Status"), 200);
     } else {
       ExpectRaised(c.error);
+    }
+  }
+}
+
+// Servers whose certificates have exactly one fault each, under an authority the request object
+// is told to trust.
+class WinHttpRequestCertificateTest : public WinHttpRequestTest {
+ protected:
+  struct Faulty {
+    const char* fault;
+    std::int32_t ownFlag;  // the SslErrorIgnoreFlags bit that waives it; 0: a sound certificate
+    std::unique_ptr<LoopbackHttpServer> server;
+  };
+
+  void SetUp() override {
+    WinHttpRequestTest::SetUp();
+    WinHttpRequest* object = request_.As<WinHttpRequest>();
+    ASSERT_NE(object, nullptr);
+    object->SetCertificateAuthorities(authority_.certificateFile());
+    using Shape = TestAuthority::Shape;
+    Shape sound;
+    Shape wrongName;
+    wrongName.subjectAltName = "DNS:elsewhere.kelvaro.invalid";
+    Shape expired;
+    expired.validFromSeconds = -7200;
+    expired.validUntilSeconds = -3600;
+    Shape notYetValid;
+    notYetValid.validFromSeconds = 3600;
+    notYetValid.validUntilSeconds = 7200;
+    Shape wrongUsage;
+    wrongUsage.extendedKeyUsage = "clientAuth";
+    Add("none", 0, authority_.Issue("sound", sound));
+    Add("unknown authority", 0x0100, stranger_.Issue("stranger", sound));
+    Add("wrong usage", 0x0200, authority_.Issue("usage", wrongUsage));
+    Add("wrong name", 0x1000, authority_.Issue("name", wrongName));
+    Add("expired", 0x2000, authority_.Issue("expired", expired));
+    Add("not yet valid", 0x2000, authority_.Issue("early", notYetValid));
+  }
+
+  void Add(const char* fault, std::int32_t ownFlag, const TestAuthority::Issued& issued) {
+    servers_.push_back({fault, ownFlag,
+                        std::make_unique<LoopbackHttpServer>(
+                            issued.certificateFile, issued.keyFile, [](httplib::Server& s) {
+                              s.Get("/hello",
+                                    [](const httplib::Request&, httplib::Response& response) {
+                                      response.set_content("secure", "text/plain");
+                                    });
+                            })});
+  }
+
+  TestAuthority authority_;
+  TestAuthority stranger_;  // never trusted
+  std::vector<Faulty> servers_;
+};
+
+TEST_F(WinHttpRequestCertificateTest, EachIgnoreFlagWaivesItsOwnFaultAndNothingElse) {
+  const std::int32_t flagSets[] = {
+      0,      0x0100, 0x0200, 0x1000, 0x2000,  // each alone
+      0x3200, 0x3100, 0x2300, 0x1300,          // all but one
+      0x1100, 0x2100, 0x0300, 0x3000,          // pairs
+      0x3300,                                  // all
+  };
+  for (const Faulty& server : servers_) {
+    // Strict and lax requests alternate on the same server: a connection that let a fault pass
+    // must not serve a later, stricter request.
+    for (const std::int32_t flags : flagSets) {
+      SCOPED_TRACE(std::string(server.fault) + ", flags " + std::to_string(flags));
+      PutProperty(request_, "Option", {4}, flags);
+      ExpectSuccess();
+      Open(Text(server.server->Url("/hello")));
+      Send();
+      const bool waived = server.ownFlag == 0 || (flags & server.ownFlag) != 0;
+      if (waived) {
+        ExpectSuccess();
+        EXPECT_EQ(GetText(request_, "ResponseText"), Text("secure"));
+      } else {
+        ExpectRaised(winhttp::kSecureFailure);
+      }
     }
   }
 }
@@ -866,6 +1103,30 @@ TEST_F(WinHttpRequestTlsTest, SecureProtocolsWithoutTlsFailEveryHttpsRequest) {
   PutProperty(request_, "Option", {9}, 0x0800 | 0x2000);
   Fetch(Text(secure_.Url("/hello")));
   EXPECT_EQ(GetText(request_, "ResponseText"), Text("secure"));
+}
+
+TEST_F(WinHttpRequestTlsTest, SecureProtocolsFlagsStandForTheirTlsVersions) {
+  // The test server speaks TLS 1.2 and 1.3; the TLS library here refuses 1.0 and 1.1 anyway.
+  PutProperty(request_, "Option", {4}, 0x3300);
+  const std::pair<std::int32_t, bool> cases[] = {
+      {0x0080, false},  // TLS 1.0
+      {0x0200, false},  // TLS 1.1
+      {0x0280, false},  // TLS 1.0 and 1.1
+      {0x0800, true},   // TLS 1.2
+      {0x2000, true},   // TLS 1.3
+      {0x2A80, true},   // the default: TLS 1.0 to 1.3
+  };
+  for (const auto& [flags, reaches] : cases) {
+    SCOPED_TRACE(flags);
+    PutProperty(request_, "Option", {9}, flags);
+    Open(Text(secure_.Url("/hello")));
+    Send();
+    if (reaches) {
+      ExpectSuccess();
+    } else {
+      ExpectRaised(winhttp::kSecureFailure);
+    }
+  }
 }
 
 TEST_F(WinHttpRequestTlsTest, ClientCertificateIsAPemFile) {
