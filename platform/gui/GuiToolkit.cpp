@@ -17,6 +17,8 @@ struct GuiToolkit::State {
 
 GuiToolkit::GuiToolkit() : state_(std::make_unique<State>()) {
   QApplication::setQuitOnLastWindowClosed(false);
+  // Ties the windows to the desktop entry (the Wayland app id; the dock's and taskbar's icon).
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
 GuiToolkit::~GuiToolkit() = default;

@@ -9,6 +9,12 @@
 
 namespace kelvaro::platform {
 
+// The program's name as desktops show it (the tray item's title).
+inline constexpr char kApplicationName[] = "Kelvaro";
+// The program's application id: the name of its desktop entry (kelvaro.desktop), its Wayland app
+// id, its X11 instance name, and its tray item's id.
+inline constexpr char kApplicationId[] = "kelvaro";
+
 class GuiToolkit {
  public:
   GuiToolkit();

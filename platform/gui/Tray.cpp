@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/GuiToolkit.h"
 #include "platform/gui/IconData.h"
 #include "platform/gui/IconPixmap.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StatusNotifierItem.h"
 #include "platform/gui/TrayActivation.h"
 #include "platform/gui/WindowWidget.h"
 #include "text/TextOps.h"
@@ -67,6 +69,15 @@ class RightDoubleClickRelay final : public QObject {
   }
 };
 
+// Runs the window's tray event handler, unless the window is gone.
+void RaiseTrayEvent(const QPointer<WindowWidget>& target, int action) {
+  WindowWidget* const owner = target.data();
+  if (owner == nullptr) return;
+  // The handler may destroy the window and with it the tray icon: call a copy of it.
+  const TrayHandler handler = owner->definition().onTrayEvent;
+  if (handler) handler(owner->handle(), action);
+}
+
 std::unique_ptr<QSystemTrayIcon> InstallTrayIcon(WindowWidget& window, const QIcon& icon) {
   RightDoubleClickRelay::Install();
   auto tray = std::make_unique<QSystemTrayIcon>(icon);
@@ -74,39 +85,82 @@ std::unique_ptr<QSystemTrayIcon> InstallTrayIcon(WindowWidget& window, const QIc
   QObject::connect(tray.get(), &QSystemTrayIcon::activated, &window,
                    [target](QSystemTrayIcon::ActivationReason reason) {
                      const std::optional<int> action = TrayActionFor(reason);
-                     WindowWidget* const owner = target.data();
-                     if (!action || owner == nullptr) return;
-                     // The handler may destroy the window and with it this tray icon: call a
-                     // copy of it.
-                     const TrayHandler handler = owner->definition().onTrayEvent;
-                     if (handler) handler(owner->handle(), *action);
+                     if (action) RaiseTrayEvent(target, *action);
                    });
   return tray;
+}
+
+// The X11 notification area gets the icon while no D-Bus panel hosts the item. The toolkit's own
+// tray icon is made only then: made while a watcher is on the bus, it would become a second
+// StatusNotifierItem, without the menu.
+void PlaceXEmbedIcon(WindowWidget& window) {
+  WindowWidget::TrayRecord& record = window.tray();
+  const bool hostedOverDBus = record.item && record.item->WatcherPresent();
+  if (record.image.isNull() || hostedOverDBus) {
+    record.icon.reset();
+    return;
+  }
+  if (!record.icon) record.icon = InstallTrayIcon(window, record.image);
+  record.icon->setIcon(record.image);
+  record.icon->setToolTip(ToQString(record.tooltip));
+  record.icon->show();
+}
+
+std::unique_ptr<StatusNotifierItem> MakeStatusNotifierItem(WindowWidget& window) {
+  std::vector<StatusNotifierMenuEntry> entries;
+  if (const std::optional<MenuDefinition>& menu = window.definition().menu) {
+    for (const MenuItemDefinition& item : menu->items) {
+      entries.push_back({ToQString(item.text), item.enabled, item.checked});
+    }
+  }
+  QPointer<WindowWidget> target(&window);
+  StatusNotifierItem::Handlers handlers;
+  handlers.trayEvent = [target](int action) { RaiseTrayEvent(target, action); };
+  handlers.menuItemChosen = [target](std::size_t index) {
+    WindowWidget* const owner = target.data();
+    if (owner == nullptr) return;
+    const std::optional<MenuDefinition>& menu = owner->definition().menu;
+    if (!menu || index >= menu->items.size()) return;
+    // The handler may destroy the window: call a copy of it.
+    const WindowHandler handler = menu->items[index].onSelected;
+    if (handler) handler(owner->handle());
+  };
+  handlers.watcherChanged = [target] {
+    if (WindowWidget* const owner = target.data()) PlaceXEmbedIcon(*owner);
+  };
+  return std::make_unique<StatusNotifierItem>(QString::fromLatin1(kApplicationId),
+                                              QString::fromLatin1(kApplicationName),
+                                              std::move(entries), std::move(handlers));
 }
 
 }  // namespace
 
 void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const Text& tooltip) {
-  WindowWidget::TrayRecord& record = window.widget().tray();
+  WindowWidget& widget = window.widget();
+  WindowWidget::TrayRecord& record = widget.tray();
   const std::optional<IconImage> image = MakeIcon(iconData, 16);
   record.tooltip = TextLeft(tooltip, kTrayTooltipMaxBytes);
   if (!image) {
     record.icon.reset();
+    record.item.reset();
+    record.image = QIcon();
     record.iconSize = QSize(0, 0);
     return;
   }
-  const QIcon icon(ToPixmap(*image));
-  if (!record.icon) record.icon = InstallTrayIcon(window.widget(), icon);
-  record.icon->setIcon(icon);
-  record.icon->setToolTip(ToQString(record.tooltip));
-  record.icon->show();
+  const QPixmap pixmap = ToPixmap(*image);
+  record.image = QIcon(pixmap);
   record.iconSize = QSize(image->width, image->height);
+  if (!record.item) record.item = MakeStatusNotifierItem(widget);
+  record.item->SetIcon(pixmap.toImage());
+  record.item->SetToolTip(ToQString(record.tooltip));
+  PlaceXEmbedIcon(widget);
 }
 
 TrayIconState TrayIconOf(const Window& window) {
   const WindowWidget::TrayRecord& record = window.widget().tray();
   TrayIconState state;
-  state.installed = record.icon != nullptr && record.icon->isVisible();
+  state.installed = (record.icon != nullptr && record.icon->isVisible()) ||
+                    (record.item != nullptr && record.item->WatcherPresent());
   state.tooltip = record.tooltip;
   state.iconWidth = record.iconSize.width();
   state.iconHeight = record.iconSize.height();

@@ -10,6 +10,7 @@
 #include "platform/gui/BodyDrag.h"
 #include "platform/gui/ControlWidgets.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StatusNotifierItem.h"
 
 namespace kelvaro::platform {
 
@@ -73,7 +74,11 @@ WindowWidget::WindowWidget(const WindowDefinition& definition, QWidget* owner)
 WindowWidget::~WindowWidget() {
   std::erase(LiveWindows(), this);
   tray_->icon.reset();
+  tray_->item.reset();
 }
+
+WindowWidget::TrayRecord::TrayRecord() = default;
+WindowWidget::TrayRecord::~TrayRecord() = default;
 
 const std::vector<WindowWidget*>& WindowWidget::Live() {
   return LiveWindows();
