@@ -11,9 +11,10 @@ namespace kelvaro::platform {
 
 // The program's name as desktops show it (the tray item's title).
 inline constexpr char kApplicationName[] = "Kelvaro";
-// The program's application id: the name of its desktop entry (kelvaro.desktop), its Wayland app
-// id, its X11 instance name, and its tray item's id.
-inline constexpr char kApplicationId[] = "kelvaro";
+// The program's application id, in reverse-domain form: the name of its desktop entry and AppStream
+// component (org.example.Kelvaro.desktop), its Wayland app id, its X11 class, and its tray item's
+// id. (The X11 instance name stays the program's file name, kelvaro.)
+inline constexpr char kApplicationId[] = "org.example.Kelvaro";
 
 class GuiToolkit {
  public:

@@ -101,7 +101,7 @@ TEST_F(TrayPanelTest, MenuDrawingPanelReadsTheItemAndItsExportedMenu) {
   ASSERT_TRUE(WaitUntil([&] { return MainWindowVisible(); })) << "the window never showed";
 
   EXPECT_EQ(panel_->ItemProperty(item, QStringLiteral("Title")).toString(), "Kelvaro");
-  EXPECT_EQ(panel_->ItemProperty(item, QStringLiteral("Id")).toString(), "kelvaro");
+  EXPECT_EQ(panel_->ItemProperty(item, QStringLiteral("Id")).toString(), "org.example.Kelvaro");
   EXPECT_EQ(panel_->ItemProperty(item, QStringLiteral("Status")).toString(), "Active");
   EXPECT_FALSE(panel_->ItemProperty(item, QStringLiteral("ItemIsMenu")).toBool());
   const auto toolTip =
