@@ -7,8 +7,10 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/gui/CaptionBar.h"
 #include "platform/gui/GuiToolkit.h"
 #include "platform/gui/IconData.h"
 #include "platform/gui/IconPixmap.h"
@@ -69,6 +71,29 @@ class RightDoubleClickRelay final : public QObject {
   }
 };
 
+// Where a panel asked for the context menu, while the tray event it caused is being handled: the
+// popup opens there rather than at the pointer, which a program cannot read on Wayland and reads
+// stale under XWayland.
+std::optional<QPoint> gMenuAnchor;
+
+// On Wayland a popup needs a visible parent window and the input event that opened it; a tray menu
+// has neither (its window has just been hidden), and there a popup would either not show or never
+// close. So there the menu is a small window of its own, placed by the compositor, that closes as
+// soon as it loses the focus (a click elsewhere) once it had it.
+class CloseWhenFocusLeaves final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) hadFocus_ = true;
+    if (event->type() == QEvent::WindowDeactivate && hadFocus_) {
+      static_cast<QWidget*>(watched)->close();
+    }
+    return false;
+  }
+
+ private:
+  bool hadFocus_ = false;
+};
+
 // Runs the window's tray event handler, unless the window is gone.
 void RaiseTrayEvent(const QPointer<WindowWidget>& target, int action) {
   WindowWidget* const owner = target.data();
@@ -115,7 +140,18 @@ std::unique_ptr<StatusNotifierItem> MakeStatusNotifierItem(WindowWidget& window)
   }
   QPointer<WindowWidget> target(&window);
   StatusNotifierItem::Handlers handlers;
-  handlers.trayEvent = [target](int action) { RaiseTrayEvent(target, action); };
+  handlers.trayEvent = [target](int action) {
+    WindowWidget* const owner = target.data();
+    const StatusNotifierItem* item = owner != nullptr ? owner->tray().item.get() : nullptr;
+    std::optional<QPoint> anchor;
+    if (item != nullptr && action == TrayAction::RightClick)
+      anchor = item->LastContextMenuPosition();
+    // Panels that do not know the place say 0, 0.
+    if (anchor && anchor->isNull()) anchor.reset();
+    const std::optional<QPoint> previous = std::exchange(gMenuAnchor, anchor);
+    RaiseTrayEvent(target, action);
+    gMenuAnchor = previous;
+  };
   handlers.menuItemChosen = [target](std::size_t index) {
     WindowWidget* const owner = target.data();
     if (owner == nullptr) return;
@@ -188,10 +224,15 @@ void PopupTrayMenu(Window& window, const MenuDefinition& menu) {
     }
     // Right-aligned at the cursor, as a tray menu sits: the right edge at x - 5, the top at
     // y - 5. The toolkit moves a popup that would leave the screen back inside it.
-    const QPoint cursor = QCursor::pos();
+    const QPoint cursor = gMenuAnchor.value_or(QCursor::pos());
     const QSize size = popup.sizeHint();
-    // The popup grabs the mouse and the keyboard, so a click anywhere else closes it, also while
-    // the window is hidden.
+    // Elsewhere the popup grabs the mouse and the keyboard, so a click anywhere else closes it,
+    // also while the window is hidden.
+    CloseWhenFocusLeaves closer;
+    if (DrawsOwnCaption()) {
+      popup.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+      popup.installEventFilter(&closer);
+    }
     chosen = popup.exec(QPoint(cursor.x() - 5 - size.width(), cursor.y() - 5));
     for (std::size_t i = 0; i < actions.size(); ++i) {
       if (actions[i] == chosen) chosenIndex = static_cast<int>(i);

@@ -179,11 +179,26 @@ TEST_F(TrayPanelTest, ContextMenuSendingPanelGetsThePopup) {
   ASSERT_FALSE(item.isEmpty());
   ASSERT_TRUE(WaitUntil([&] { return MainWindowVisible(); }));
 
-  // ContextMenu hides the window and opens the popup; Esc dismisses it and the window stays
-  // hidden.
+  // ContextMenu hides the window and opens the popup where the panel said, right-aligned: its
+  // right edge at x - 5, its top at y - 5. Esc dismisses it and the window stays hidden.
   ASSERT_TRUE(CallItem(item, QStringLiteral("ContextMenu"), {500, 300}));
   ASSERT_TRUE(WaitUntil([&] { return !MainWindowVisible() && PopupVisible(); }))
       << "no popup after ContextMenu";
+  const QStringList windows = session_.VisibleWindows(program_->pid());
+  ASSERT_EQ(windows.size(), 1);
+  const QString geometry =
+      RunTool(QStringLiteral("xdotool"),
+              {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows[0]},
+              session_.Environment())
+          .value_or(QString());
+  int x = -1, y = -1, width = -1;
+  for (const QString& line : geometry.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1String("X="))) x = line.mid(2).toInt();
+    if (line.startsWith(QLatin1String("Y="))) y = line.mid(2).toInt();
+    if (line.startsWith(QLatin1String("WIDTH="))) width = line.mid(6).toInt();
+  }
+  EXPECT_EQ(x + width, 495) << geometry.toStdString();
+  EXPECT_EQ(y, 295) << geometry.toStdString();
   ASSERT_TRUE(session_.PressKeys({QStringLiteral("Escape")}));
   EXPECT_TRUE(WaitUntil([&] { return !PopupVisible(); })) << "Esc did not close the popup";
   EXPECT_FALSE(MainWindowVisible());

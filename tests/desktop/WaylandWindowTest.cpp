@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,9 @@
 #include "platform/gui/CaptionBar.h"
 #include "platform/gui/GuiToolkit.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/Tray.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/WindowWidget.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "tools/demo-lookup-service/DemoHttpServer.h"
 
@@ -149,6 +153,44 @@ TEST_F(WaylandWindowTest, AnswersAQueryAndClosesFromItsCaption) {
   EXPECT_TRUE(QTest::qWaitFor([] { return platform::LiveWindowCount() == 0; }, 5000))
       << "the close button left the window";
   RoundTrip();
+}
+
+// The tray menu opens while its window is hidden, with no input event to hang a Wayland popup on:
+// it is a window of its own, which the compositor maps, and it closes once it loses the focus it
+// had. (The headless compositor has no seat and gives no focus: the focus change is sent here.)
+TEST_F(WaylandWindowTest, TheTrayMenuIsAWindowThatClosesWhenItLosesTheFocus) {
+  platform::Window* window = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget == window_) window = &static_cast<platform::WindowWidget*>(widget)->handle();
+  }
+  ASSERT_NE(window, nullptr);
+  window->Hide();
+  bool sawMenu = false;
+  bool wasToplevel = false;
+  bool exposed = false;
+  QTimer::singleShot(0, [&] {
+    QMenu* menu = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* candidate = qobject_cast<QMenu*>(widget); candidate && candidate->isVisible()) {
+        menu = candidate;
+      }
+    }
+    sawMenu = menu != nullptr;
+    if (menu == nullptr) return;
+    wasToplevel = menu->windowHandle() != nullptr && menu->windowHandle()->type() == Qt::Window;
+    exposed = QTest::qWaitForWindowExposed(menu, 5000);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(menu, &activate);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(menu, &deactivate);
+  });
+  // Returns only once the menu has closed; nothing is chosen, so nothing shows the window.
+  platform::PopupTrayMenu(*window, *window->definition().menu);
+  EXPECT_TRUE(sawMenu) << "no menu opened";
+  EXPECT_TRUE(wasToplevel) << "the menu is a popup, which Wayland cannot show here";
+  EXPECT_TRUE(exposed) << "the compositor never showed the menu";
+  EXPECT_FALSE(window->IsVisible());
+  EXPECT_EQ(platform::LiveWindowCount(), 1);
 }
 
 }  // namespace
