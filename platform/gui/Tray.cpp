@@ -121,7 +121,8 @@ std::unique_ptr<QSystemTrayIcon> InstallTrayIcon(WindowWidget& window, const QIc
 void PlaceXEmbedIcon(WindowWidget& window) {
   WindowWidget::TrayRecord& record = window.tray();
   const bool hostedOverDBus = record.item && record.item->WatcherPresent();
-  if (record.image.isNull() || hostedOverDBus) {
+  // Wayland has no X11 notification area (and the toolkit would only complain about it).
+  if (record.image.isNull() || hostedOverDBus || DrawsOwnCaption()) {
     record.icon.reset();
     return;
   }
