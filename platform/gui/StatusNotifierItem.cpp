@@ -35,12 +35,16 @@ constexpr int kMenuRootId = 0;
 // Sizes offered beside the icon's own, for panels that do not scale well.
 constexpr int kOfferedSizes[] = {16, 22, 24, 32, 48, 64};
 
-// A bus the item may use: an address in the environment or the user's bus socket. Anything else
-// would make the bus library start a bus of its own (autolaunch), which the item never wants.
-bool SessionBusConfigured() {
-  if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return true;
+// The session bus the item may use: the address in the environment, or the user's bus socket;
+// none otherwise. Connecting without an address would make the bus library start a bus of its own
+// (autolaunch), which the item never wants. Read at each connection, not once per process.
+QString SessionBusAddress() {
+  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  if (!address.isEmpty()) return address;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
+  const QString socket = runtime + QStringLiteral("/bus");
+  if (!runtime.isEmpty() && QFileInfo::exists(socket)) return QStringLiteral("unix:path=") + socket;
+  return {};
 }
 
 SniPixmap ToSniPixmap(const QImage& image) {
@@ -482,13 +486,13 @@ StatusNotifierItem::StatusNotifierItem(QString id, QString title,
   state.title = std::move(title);
   state.menu = std::move(menu);
   state.handlers = std::move(handlers);
-  if (!SessionBusConfigured()) return;
+  const QString address = SessionBusAddress();
+  if (address.isEmpty()) return;
 
   static std::atomic<int> itemCount{0};
   const int ordinal = ++itemCount;
   state.connectionName = QStringLiteral("kelvaro-status-notifier-%1").arg(ordinal);
-  QDBusConnection bus =
-      QDBusConnection::connectToBus(QDBusConnection::SessionBus, state.connectionName);
+  QDBusConnection bus = QDBusConnection::connectToBus(address, state.connectionName);
   if (!bus.isConnected()) {
     QDBusConnection::disconnectFromBus(state.connectionName);
     return;

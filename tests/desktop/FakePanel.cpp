@@ -114,7 +114,8 @@ QDBusMessage FakePanel::Call(const QString& service, const QString& path, const 
                              const QString& member, const QList<QVariant>& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
   call.setArguments(arguments);
-  return bus_.call(call, QDBus::Block, 5000);
+  // Events keep being handled meanwhile: the item may live in this very process.
+  return bus_.call(call, QDBus::BlockWithGui, 5000);
 }
 
 QVariant FakePanel::ItemProperty(const QString& service, const QString& name) {
