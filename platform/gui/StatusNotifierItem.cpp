@@ -164,7 +164,9 @@ struct StatusNotifierItem::State {
   }
   void TrayEvent(int action) {
     Later([this, action] {
-      if (handlers.trayEvent) handlers.trayEvent(action);
+      // A copy: the handler may destroy the window, and with it this item.
+      const auto handler = handlers.trayEvent;
+      if (handler) handler(action);
     });
   }
   void MenuShown() { TrayEvent(TrayAction::MenuShown); }
@@ -256,7 +258,9 @@ struct StatusNotifierItem::State {
     if (IsEntryId(itemId) && event == QLatin1String("clicked") && Entry(itemId).enabled) {
       const std::size_t index = static_cast<std::size_t>(itemId - 1);
       Later([this, index] {
-        if (handlers.menuItemChosen) handlers.menuItemChosen(index);
+        // A copy: the handler may destroy the window, and with it this item.
+        const auto handler = handlers.menuItemChosen;
+        if (handler) handler(index);
       });
     }
     return true;
