@@ -17,6 +17,10 @@ struct GuiToolkit::State {
 
 GuiToolkit::GuiToolkit() : state_(std::make_unique<State>()) {
   QApplication::setQuitOnLastWindowClosed(false);
+  // Ties the windows to the desktop entry, for the dock's and taskbar's icon: the Wayland app id
+  // is the entry's name, and so is the X11 class (the toolkit takes it from the application name).
+  QGuiApplication::setApplicationName(QString::fromLatin1(kApplicationId));
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
 }
 
 GuiToolkit::~GuiToolkit() = default;

@@ -9,6 +9,13 @@
 
 namespace kelvaro::platform {
 
+// The program's name as desktops show it (the tray item's title).
+inline constexpr char kApplicationName[] = "Kelvaro";
+// The program's application id, in reverse-domain form: the name of its desktop entry and AppStream
+// component (org.example.Kelvaro.desktop), its Wayland app id, its X11 class, and its tray item's
+// id. (The X11 instance name stays the program's file name, kelvaro.)
+inline constexpr char kApplicationId[] = "org.example.Kelvaro";
+
 class GuiToolkit {
  public:
   GuiToolkit();

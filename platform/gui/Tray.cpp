@@ -7,11 +7,15 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/gui/CaptionBar.h"
+#include "platform/gui/GuiToolkit.h"
 #include "platform/gui/IconData.h"
 #include "platform/gui/IconPixmap.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StatusNotifierItem.h"
 #include "platform/gui/TrayActivation.h"
 #include "platform/gui/WindowWidget.h"
 #include "text/TextOps.h"
@@ -67,6 +71,38 @@ class RightDoubleClickRelay final : public QObject {
   }
 };
 
+// Where a panel asked for the context menu, while the tray event it caused is being handled: the
+// popup opens there rather than at the pointer, which a program cannot read on Wayland and reads
+// stale under XWayland.
+std::optional<QPoint> gMenuAnchor;
+
+// On Wayland a popup needs a visible parent window and the input event that opened it; a tray menu
+// has neither (its window has just been hidden), and there a popup would either not show or never
+// close. So there the menu is a small window of its own, placed by the compositor, that closes as
+// soon as it loses the focus (a click elsewhere) once it had it.
+class CloseWhenFocusLeaves final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) hadFocus_ = true;
+    if (event->type() == QEvent::WindowDeactivate && hadFocus_) {
+      static_cast<QWidget*>(watched)->close();
+    }
+    return false;
+  }
+
+ private:
+  bool hadFocus_ = false;
+};
+
+// Runs the window's tray event handler, unless the window is gone.
+void RaiseTrayEvent(const QPointer<WindowWidget>& target, int action) {
+  WindowWidget* const owner = target.data();
+  if (owner == nullptr) return;
+  // The handler may destroy the window and with it the tray icon: call a copy of it.
+  const TrayHandler handler = owner->definition().onTrayEvent;
+  if (handler) handler(owner->handle(), action);
+}
+
 std::unique_ptr<QSystemTrayIcon> InstallTrayIcon(WindowWidget& window, const QIcon& icon) {
   RightDoubleClickRelay::Install();
   auto tray = std::make_unique<QSystemTrayIcon>(icon);
@@ -74,39 +110,94 @@ std::unique_ptr<QSystemTrayIcon> InstallTrayIcon(WindowWidget& window, const QIc
   QObject::connect(tray.get(), &QSystemTrayIcon::activated, &window,
                    [target](QSystemTrayIcon::ActivationReason reason) {
                      const std::optional<int> action = TrayActionFor(reason);
-                     WindowWidget* const owner = target.data();
-                     if (!action || owner == nullptr) return;
-                     // The handler may destroy the window and with it this tray icon: call a
-                     // copy of it.
-                     const TrayHandler handler = owner->definition().onTrayEvent;
-                     if (handler) handler(owner->handle(), *action);
+                     if (action) RaiseTrayEvent(target, *action);
                    });
   return tray;
+}
+
+// The X11 notification area gets the icon while no D-Bus panel hosts the item. The toolkit's own
+// tray icon is made only then: made while a watcher is on the bus, it would become a second
+// StatusNotifierItem, without the menu.
+void PlaceXEmbedIcon(WindowWidget& window) {
+  WindowWidget::TrayRecord& record = window.tray();
+  const bool hostedOverDBus = record.item && record.item->WatcherPresent();
+  // Wayland has no X11 notification area (and the toolkit would only complain about it).
+  if (record.image.isNull() || hostedOverDBus || DrawsOwnCaption()) {
+    record.icon.reset();
+    return;
+  }
+  if (!record.icon) record.icon = InstallTrayIcon(window, record.image);
+  record.icon->setIcon(record.image);
+  record.icon->setToolTip(ToQString(record.tooltip));
+  record.icon->show();
+}
+
+std::unique_ptr<StatusNotifierItem> MakeStatusNotifierItem(WindowWidget& window) {
+  std::vector<StatusNotifierMenuEntry> entries;
+  if (const std::optional<MenuDefinition>& menu = window.definition().menu) {
+    for (const MenuItemDefinition& item : menu->items) {
+      entries.push_back({ToQString(item.text), item.enabled, item.checked});
+    }
+  }
+  QPointer<WindowWidget> target(&window);
+  StatusNotifierItem::Handlers handlers;
+  handlers.trayEvent = [target](int action) {
+    WindowWidget* const owner = target.data();
+    const StatusNotifierItem* item = owner != nullptr ? owner->tray().item.get() : nullptr;
+    std::optional<QPoint> anchor;
+    if (item != nullptr && action == TrayAction::RightClick)
+      anchor = item->LastContextMenuPosition();
+    // Panels that do not know the place say 0, 0.
+    if (anchor && anchor->isNull()) anchor.reset();
+    const std::optional<QPoint> previous = std::exchange(gMenuAnchor, anchor);
+    RaiseTrayEvent(target, action);
+    gMenuAnchor = previous;
+  };
+  handlers.menuItemChosen = [target](std::size_t index) {
+    WindowWidget* const owner = target.data();
+    if (owner == nullptr) return;
+    const std::optional<MenuDefinition>& menu = owner->definition().menu;
+    if (!menu || index >= menu->items.size()) return;
+    // The handler may destroy the window: call a copy of it.
+    const WindowHandler handler = menu->items[index].onSelected;
+    if (handler) handler(owner->handle());
+  };
+  handlers.watcherChanged = [target] {
+    if (WindowWidget* const owner = target.data()) PlaceXEmbedIcon(*owner);
+  };
+  return std::make_unique<StatusNotifierItem>(QString::fromLatin1(kApplicationId),
+                                              QString::fromLatin1(kApplicationName),
+                                              std::move(entries), std::move(handlers));
 }
 
 }  // namespace
 
 void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const Text& tooltip) {
-  WindowWidget::TrayRecord& record = window.widget().tray();
+  WindowWidget& widget = window.widget();
+  WindowWidget::TrayRecord& record = widget.tray();
   const std::optional<IconImage> image = MakeIcon(iconData, 16);
   record.tooltip = TextLeft(tooltip, kTrayTooltipMaxBytes);
   if (!image) {
     record.icon.reset();
+    record.item.reset();
+    record.image = QIcon();
     record.iconSize = QSize(0, 0);
     return;
   }
-  const QIcon icon(ToPixmap(*image));
-  if (!record.icon) record.icon = InstallTrayIcon(window.widget(), icon);
-  record.icon->setIcon(icon);
-  record.icon->setToolTip(ToQString(record.tooltip));
-  record.icon->show();
+  const QPixmap pixmap = ToPixmap(*image);
+  record.image = QIcon(pixmap);
   record.iconSize = QSize(image->width, image->height);
+  if (!record.item) record.item = MakeStatusNotifierItem(widget);
+  record.item->SetIcon(pixmap.toImage());
+  record.item->SetToolTip(ToQString(record.tooltip));
+  PlaceXEmbedIcon(widget);
 }
 
 TrayIconState TrayIconOf(const Window& window) {
   const WindowWidget::TrayRecord& record = window.widget().tray();
   TrayIconState state;
-  state.installed = record.icon != nullptr && record.icon->isVisible();
+  state.installed = (record.icon != nullptr && record.icon->isVisible()) ||
+                    (record.item != nullptr && record.item->WatcherPresent());
   state.tooltip = record.tooltip;
   state.iconWidth = record.iconSize.width();
   state.iconHeight = record.iconSize.height();
@@ -134,10 +225,15 @@ void PopupTrayMenu(Window& window, const MenuDefinition& menu) {
     }
     // Right-aligned at the cursor, as a tray menu sits: the right edge at x - 5, the top at
     // y - 5. The toolkit moves a popup that would leave the screen back inside it.
-    const QPoint cursor = QCursor::pos();
+    const QPoint cursor = gMenuAnchor.value_or(QCursor::pos());
     const QSize size = popup.sizeHint();
-    // The popup grabs the mouse and the keyboard, so a click anywhere else closes it, also while
-    // the window is hidden.
+    // Elsewhere the popup grabs the mouse and the keyboard, so a click anywhere else closes it,
+    // also while the window is hidden.
+    CloseWhenFocusLeaves closer;
+    if (DrawsOwnCaption()) {
+      popup.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+      popup.installEventFilter(&closer);
+    }
     chosen = popup.exec(QPoint(cursor.x() - 5 - size.width(), cursor.y() - 5));
     for (std::size_t i = 0; i < actions.size(); ++i) {
       if (actions[i] == chosen) chosenIndex = static_cast<int>(i);

@@ -4,6 +4,13 @@
 // the window's onTrayEvent handler (WindowDefinition.h) as a TrayAction value. The icon is removed
 // when its window is destroyed. When the notification area is recreated (its host restarts), the
 // icon is added to the new one: a window hidden to the tray must stay reachable.
+//
+// Two kinds of notification area are served. Where a panel hosts tray items over D-Bus (a
+// StatusNotifierWatcher is on the session bus), the icon is a StatusNotifierItem
+// (StatusNotifierItem.h) that exports the window's menu, so that panels which draw the menu
+// themselves show its items; it registers with a panel that appears later too. While no such
+// panel is there, the icon goes to the X11 notification area (XEmbed) as well, and leaves it once
+// a D-Bus panel takes the item.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +28,9 @@ namespace TrayAction {
 inline constexpr int LeftClick = 1;
 inline constexpr int LeftDoubleClick = 2;
 inline constexpr int RightClick = 3;
+// The desktop opened the icon's menu itself (a panel that draws the exported menu): the window
+// reacts as to any tray event, and shows no popup of its own.
+inline constexpr int MenuShown = 4;
 }  // namespace TrayAction
 
 // The tooltip keeps at most this many bytes of the text given.

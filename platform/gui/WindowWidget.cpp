@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/gui/BodyDrag.h"
+#include "platform/gui/CaptionBar.h"
 #include "platform/gui/ControlWidgets.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/StatusNotifierItem.h"
 
 namespace kelvaro::platform {
 
@@ -25,6 +27,9 @@ std::vector<WindowWidget*>& LiveWindows() {
 QMargins gLastFrame;
 
 Qt::WindowFlags FlagsFor(const WindowDefinition& definition) {
+  // Where the layer draws the caption bar itself, the window system draws none. (Any caption-bar
+  // button hint would bring the toolkit's frame back.)
+  if (DrawsOwnCaption()) return Qt::Window | Qt::FramelessWindowHint;
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   if (definition.minimizeBox) flags |= Qt::WindowMinimizeButtonHint;
@@ -51,9 +56,13 @@ WindowWidget::WindowWidget(const WindowDefinition& definition, QWidget* owner)
   setAutoFillBackground(true);
 
   if (definition_.dragByBody) drag_ = std::make_unique<BodyDrag>(*this);
+  // With the layer's own caption bar, the client area starts below it.
+  const int clientTop = DrawsOwnCaption() ? CaptionBar::kHeight : 0;
+  if (DrawsOwnCaption()) new CaptionBar(*this, definition_.minimizeBox);
   controls_.reserve(definition_.controls.size());
   for (const ControlDefinition& control : definition_.controls) {
     QWidget* widget = MakeControlWidget(control, *this);
+    widget->move(widget->pos() + QPoint(0, clientTop));
     controls_.push_back(Control{&control, widget, control.text});
     if (drag_ && control.kind == ControlKind::Label) drag_->WatchLabel(*widget);
     if (control.kind == ControlKind::PushButton) {
@@ -73,7 +82,11 @@ WindowWidget::WindowWidget(const WindowDefinition& definition, QWidget* owner)
 WindowWidget::~WindowWidget() {
   std::erase(LiveWindows(), this);
   tray_->icon.reset();
+  tray_->item.reset();
 }
+
+WindowWidget::TrayRecord::TrayRecord() = default;
+WindowWidget::TrayRecord::~TrayRecord() = default;
 
 const std::vector<WindowWidget*>& WindowWidget::Live() {
   return LiveWindows();

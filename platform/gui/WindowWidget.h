@@ -2,6 +2,7 @@
 // record and the outer-size rule. For the layer's own use.
 #pragma once
 
+#include <QIcon>
 #include <QMargins>
 #include <QWidget>
 #include <memory>
@@ -17,6 +18,7 @@ class QSystemTrayIcon;
 namespace kelvaro::platform {
 
 class BodyDrag;
+class StatusNotifierItem;
 
 class WindowWidget final : public QWidget {
  public:
@@ -39,7 +41,13 @@ class WindowWidget final : public QWidget {
 
   // The tray icon record.
   struct TrayRecord {
-    std::unique_ptr<QSystemTrayIcon> icon;  // installed icon, or none
+    TrayRecord();
+    ~TrayRecord();
+    // The icon in the X11 notification area, or none.
+    std::unique_ptr<QSystemTrayIcon> icon;
+    // The icon as a StatusNotifierItem on the session bus, or none.
+    std::unique_ptr<StatusNotifierItem> item;
+    QIcon image;  // the held icon; null while none is held
     Text tooltip;
     QSize iconSize{0, 0};  // of the held icon; 0 x 0 while none is held
   };

@@ -75,11 +75,13 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 }  // namespace
 
-QImage PaintAppIcon() {
-  QImage image(kIconSide, kIconSide, QImage::Format_ARGB32_Premultiplied);
+QImage PaintAppIcon(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  // The drawing is laid out on a kIconSide grid; other sizes paint it through a scale.
+  if (side != kIconSide) painter.scale(side / qreal{kIconSide}, side / qreal{kIconSide});
   PaintPhone(painter);
   PaintMagnifier(painter);
   painter.end();

@@ -28,6 +28,10 @@ void DropRaiseNotices(QtMsgType type, const QMessageLogContext& context, const Q
 int main(int argc, char** argv) {
   gPreviousHandler = qInstallMessageHandler(DropRaiseNotices);
   qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + KELVARO_OFFSCREEN_CONFIG);
+  // Tray icons stay off any session bus of the machine running the tests (an address of an
+  // unknown kind connects nowhere); the D-Bus tray is tested against a private bus
+  // (tests/desktop).
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
   kelvaro::platform::GuiToolkit toolkit;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

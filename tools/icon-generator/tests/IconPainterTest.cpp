@@ -67,5 +67,32 @@ TEST(PaintAppIcon, GreyPhoneWithALensOnATransparentBackground) {
   }
 }
 
+// Every size of the icon theme is the same drawing painted at that size: the transparent corner,
+// the grey body beside the screen and the dark magnifier rim sit where the 128-pixel picture has
+// them, scaled. (Below 32 pixels the rim is thinner than a pixel and is not looked for.)
+TEST(PaintAppIcon, PaintsTheSameDrawingAtEveryThemeSize) {
+  for (int side : kHicolorSizes) {
+    SCOPED_TRACE(side);
+    const QImage picture = PaintAppIcon(side);
+    ASSERT_EQ(picture.width(), side);
+    ASSERT_EQ(picture.height(), side);
+    const auto at = [side](int x, int y) { return QPoint(x * side / 128, y * side / 128); };
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(picture.pixel(side - 1, 0)), 0);
+    const QColor body = picture.pixelColor(at(34, 40));
+    EXPECT_GT(body.alpha(), 200);
+    EXPECT_LE(std::abs(body.red() - body.blue()), 12);
+    if (side >= 32) {
+      const QColor rim = picture.pixelColor(at(86 + 21, 92));
+      EXPECT_GT(rim.alpha(), 200);
+      EXPECT_LT(rim.value(), 0x60);
+    }
+  }
+}
+
+TEST(PaintAppIcon, TheDefaultSizeIsTheIconPicture) {
+  EXPECT_EQ(PaintAppIcon(), PaintAppIcon(kIconSide));
+}
+
 }  // namespace
 }  // namespace kelvaro::tools
