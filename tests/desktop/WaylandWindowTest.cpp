@@ -117,7 +117,7 @@ TEST_F(WaylandWindowTest, TheCaptionBarIsOursAndOffersNoMaximize) {
 
   // The whole surface is the outer size; the client area starts below the caption bar.
   EXPECT_EQ(window_->frameGeometry().size(), QSize(338, 216));
-  auto* edit = FindControl<QLineEdit>(window_, Text(kEditBox1));
+  auto* edit = FindControl<QLineEdit>(window_, Text(kNumberEdit));
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->geometry(), QRect(62, 16 + platform::CaptionBar::kHeight, 160, 32));
 }
@@ -136,9 +136,9 @@ TEST_F(WaylandWindowTest, MinimizingAndRestoringKeepsTheConnection) {
 }
 
 TEST_F(WaylandWindowTest, AnswersAQueryAndClosesFromItsCaption) {
-  auto* edit = FindControl<QLineEdit>(window_, Text(kEditBox1));
-  auto* button = FindControl<QPushButton>(window_, Text(kButton1));
-  auto* label = FindControl<QLabel>(window_, Text(kLabel3));
+  auto* edit = FindControl<QLineEdit>(window_, Text(kNumberEdit));
+  auto* button = FindControl<QPushButton>(window_, Text(kQueryButton));
+  auto* label = FindControl<QLabel>(window_, Text(kResultLabel));
   ASSERT_TRUE(edit && button && label);
   // Typed by setting the text: the headless compositor has no keyboard, and the toolkit's input
   // method support does not expect key events without one.
