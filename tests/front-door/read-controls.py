@@ -3,7 +3,7 @@
 them to a screen reader: one line per control, "role<TAB>x,y,w,h<TAB>text", where x and y are
 relative to the window's client area. Exits 1 when the program is not on the accessibility bus.
 
-    read-controls.py <application name>
+    read-controls.py <process id of the program>
 """
 import sys
 
@@ -32,10 +32,10 @@ def controls(node, window_origin):
 
 
 def main():
-    name = sys.argv[1]
+    pid = int(sys.argv[1])
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
-        if app is None or app.name != name:
+        if app is None or app.get_process_id() != pid:
             continue
         for window in app:
             if window is None:

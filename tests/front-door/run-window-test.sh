@@ -46,8 +46,17 @@ wait_for_run() {
   wait "$run_pid" || status=$?
 }
 
+# The process of the window program among ./run's.
+program_pid() {
+  local pid
+  for pid in $(tagged_processes); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = kelvaro ] && echo "$pid"
+  done
+  return 0
+}
+
 label3_is() {
-  "$read_controls" kelvaro | awk -F '\t' -v want="$1" \
+  "$read_controls" "$(program_pid)" | awk -F '\t' -v want="$1" \
     '$1 == "label" && $2 ~ /^24,64,/ && $3 == want {found = 1} END {exit !found}'
 }
 
@@ -100,9 +109,7 @@ pass "SIGINT on ./run ends the program and the service (status $status)"
 
 # --- the program crashing -----------------------------------------------------------------------
 start_run
-program=$(for pid in $(tagged_processes); do
-  [ "$(cat "/proc/$pid/comm")" = kelvaro ] && echo "$pid"
-done)
+program=$(program_pid)
 [ -n "$program" ] || fail "no kelvaro process among ./run's"
 kill -SEGV "$program"
 wait_for_run
