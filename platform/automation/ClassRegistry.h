@@ -92,6 +92,11 @@ CreationStatus CreateInstance(ClassId classId, ServerContext contexts, ObjectRef
 // for an empty reference.
 CreationStatus RunObject(const ObjectRef& object);
 
+// The object of our own behind a reference, for tests that look at a stand-in they registered:
+// on Linux the referenced object itself; on Windows, where objects made by ProgID are COM objects,
+// the object of ours that a dispatch adapter serves (nullptr for any other COM object).
+AutomationObject* OwnObjectBehind(const ObjectRef& object);
+
 // The whole sequence: resolve `progId`; create in ServerContext::All, and on InvalidArgument again
 // in ServerContext::Fallback; run. Returns the running object, or an empty reference on any
 // failure (a half-made object is released). `status`, when given, receives the outcome

@@ -317,4 +317,9 @@ ObjectRef CreateObjectByProgId(std::string_view progId, CreationStatus* status) 
   return object;
 }
 
+AutomationObject* OwnObjectBehind(const ObjectRef& object) {
+  const auto* com = object.As<win32::ComDispatchObject>();
+  return com == nullptr ? object.get() : win32::ObjectBehindAdapter(com->unknown());
+}
+
 }  // namespace kelvaro::platform

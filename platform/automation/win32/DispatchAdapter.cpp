@@ -19,6 +19,10 @@ namespace {
 
 std::atomic<long> liveAdapters{0};
 
+// Answered only by our own adapters: {6E0C53A4-8B1F-4C2E-9A57-3D1B7F40C2A9}.
+constexpr IID kAdapterIid = {
+    0x6e0c53a4, 0x8b1f, 0x4c2e, {0x9a, 0x57, 0x3d, 0x1b, 0x7f, 0x40, 0xc2, 0xa9}};
+
 char FoldAscii(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char>(c - u'A' + u'a') : static_cast<char>(c);
 }
@@ -278,6 +282,8 @@ class DispatchAdapter final : public IDispatch, public IRunnableObject {
       *out = static_cast<IDispatch*>(this);
     } else if (IsEqualIID(iid, IID_IRunnableObject)) {
       *out = static_cast<IRunnableObject*>(this);
+    } else if (IsEqualIID(iid, kAdapterIid)) {
+      *out = static_cast<IDispatch*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -315,6 +321,8 @@ class DispatchAdapter final : public IDispatch, public IRunnableObject {
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
                                    VARIANT* result, EXCEPINFO* exception,
                                    UINT* argumentError) override;
+
+  AutomationObject* object() const { return object_.get(); }
 
   // IRunnableObject: OleRun puts the object into its running state.
   HRESULT STDMETHODCALLTYPE GetRunningClass(CLSID* clsid) override {
@@ -416,6 +424,18 @@ ComRef<IUnknown> MakeDispatchAdapter(const ObjectRef& object) {
   if (object.IsEmpty()) return ComRef<IUnknown>();
   auto* adapter = new (std::nothrow) DispatchAdapter(object);
   return ComRef<IUnknown>(adapter == nullptr ? nullptr : static_cast<IDispatch*>(adapter));
+}
+
+AutomationObject* ObjectBehindAdapter(IUnknown* unknown) {
+  if (unknown == nullptr) return nullptr;
+  IDispatch* adapter = nullptr;
+  if (FAILED(unknown->QueryInterface(kAdapterIid, reinterpret_cast<void**>(&adapter)))) {
+    return nullptr;
+  }
+  // The adapter stays alive through the reference the caller's object holds.
+  AutomationObject* object = static_cast<DispatchAdapter*>(adapter)->object();
+  adapter->Release();
+  return object;
 }
 
 long LiveDispatchAdapters() {
