@@ -62,7 +62,8 @@ class ComRef {
     return &pointer_;
   }
   void Reset() {
-    if (pointer_ != nullptr) std::exchange(pointer_, nullptr)->Release();
+    T* const released = std::exchange(pointer_, nullptr);
+    if (released != nullptr) released->Release();
   }
   // Hands the reference over to the caller.
   T* Detach() { return std::exchange(pointer_, nullptr); }

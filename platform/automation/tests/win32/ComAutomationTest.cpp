@@ -247,6 +247,35 @@ TEST_F(ComAutomationTest, ASystemClassIsDrivenThroughItsTypeLibrary) {
   EXPECT_EQ(LastCallOutcome(), CallOutcome::NameNotFound);
 }
 
+// The COM reference count of an object: what AddRef gives, less the reference it took.
+ULONG ReferencesOf(IUnknown* unknown) {
+  const ULONG count = unknown->AddRef();
+  unknown->Release();
+  return count - 1;
+}
+
+TEST_F(ComAutomationTest, CallsOnASystemObjectGiveEveryReferenceBack) {
+  const ObjectRef dictionary = CreateObjectByProgId("Scripting.Dictionary");
+  const auto* com = dictionary.As<win32::ComDispatchObject>();
+  ASSERT_NE(com, nullptr);
+  const ULONG before = ReferencesOf(com->unknown());
+  {
+    const ObjectRef copy = dictionary;  // a share of our one COM reference, not another one
+    EXPECT_EQ(ReferencesOf(com->unknown()), before);
+    CallMethod(copy, "Add", {"k", Variant(Bytes{1, 2})});
+    CallMethod(copy, "Add", {"o", copy});  // the object itself as an argument
+    GetVariant(copy, "Item", {"k"});
+    const ObjectRef self = GetObjectRef(copy, "Item", {"o"});
+    const auto* selfCom = self.As<win32::ComDispatchObject>();
+    ASSERT_NE(selfCom, nullptr);
+    EXPECT_EQ(selfCom->unknown(), com->unknown()) << "the same COM object came back";
+    CallMethod(copy, "Add", {"k", 1});  // raises: the key exists
+    CallMethod(copy, "NoSuchMember");
+    CallMethod(copy, "RemoveAll");  // gives the stored reference to itself back
+  }
+  EXPECT_EQ(ReferencesOf(com->unknown()), before);
+}
+
 TEST_F(ComAutomationTest, TheHttpRequestClassIsTheSystemsOwn) {
   CreationStatus status = CreationStatus::FactoryFailed;
   const ObjectRef request = CreateObjectByProgId("WinHttp.WinHttpRequest.5.1", &status);
