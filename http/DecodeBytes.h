@@ -12,6 +12,12 @@ namespace kelvaro {
 // given) into code page 936 through a fresh charset stream object: characters the code page lacks
 // become "?" and the text ends before the first NUL character. The empty text when the bytes are
 // empty or the conversion fails.
+// Where the platform has a charset converter of its own (CharsetConverter.h: Windows), that
+// converter decodes instead when the stream object is not available: it could not be created, one
+// of its members could not be bound (no dispatch interface, no type information, an unknown
+// member), or ReadText failed other than by an error the stream raised. An error the stream
+// raises (a charset it refuses, for instance) is its answer and is kept. LastError reports the
+// stream's last call either way.
 [[nodiscard]] Text DecodeBytes(const platform::Bytes& bytes,
                                const std::optional<Text>& charset = std::nullopt);
 

@@ -15,4 +15,8 @@ using IcuConverter = std::unique_ptr<UConverter, IcuConverterCloser>;
 // Opens the converter of the given ICU name; nullptr when ICU does not know the name.
 IcuConverter OpenIcuConverter(const char* name);
 
+// Opens the converter of code page 936 as the code page boundary (CodePage.h) uses it: "?" for
+// every character the code page lacks.
+IcuConverter OpenCodePageConverter();
+
 }  // namespace kelvaro

@@ -1,8 +1,5 @@
 #include "text/TextOps.h"
 
-#include <unicode/uchar.h>
-#include <unicode/ucnv.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -10,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/IcuConverter.h"
+#include "text/CodePageCharacters.h"
 #include "text/TextWalk.h"
 
 namespace kelvaro {
@@ -81,40 +78,6 @@ Text ConvertSingleByteLetters(const Text& text) {
   return Text(out);
 }
 
-// The code page converter of the calling thread, set to fail on bytes it cannot map (the shared
-// one in CodePage.cpp substitutes instead, which would make unmapped pairs look alike).
-UConverter* StrictCodePageConverter() {
-  thread_local IcuConverter converter = [] {
-    IcuConverter opened = OpenIcuConverter("windows-936");
-    if (!opened) std::abort();  // ICU's data always holds this table; without it nothing works.
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(opened.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    return opened;
-  }();
-  return converter.get();
-}
-
-// The Unicode character of a two-byte character, or -1 when the code page maps the pair to no
-// single character.
-UChar32 DecodeTwoByteCharacter(char lead, char trail) {
-  UConverter* converter = StrictCodePageConverter();
-  ucnv_resetToUnicode(converter);
-  const char pair[2] = {lead, trail};
-  UChar units[4];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t written = ucnv_toUChars(converter, units, 4, pair, 2, &status);
-  if (U_FAILURE(status) || written <= 0) return -1;
-  UChar32 character = units[0];
-  int32_t used = 1;
-  if (units[0] >= 0xD800 && units[0] <= 0xDBFF && written >= 2 && units[1] >= 0xDC00 &&
-      units[1] <= 0xDFFF) {
-    character = 0x10000 + ((units[0] - 0xD800) << 10) + (units[1] - 0xDC00);
-    used = 2;
-  }
-  // Two characters: the pair is not one character of the code page (0x80 alone is the euro sign).
-  return used == written ? character : -1;
-}
-
 // A character's key for comparing without regard to case. Keys order all characters totally, so
 // comparing a with b and b with a always give opposite signs:
 //  - a single byte (ASCII, or an incomplete last character): the byte, a-z folded to A-Z;
@@ -131,9 +94,9 @@ CharacterKey ReadFoldedCharacter(std::string_view bytes, std::size_t i) {
     return {lead >= 'a' && lead <= 'z' ? lead - std::uint32_t{'a' - 'A'} : lead, 1};
   }
   const auto trail = static_cast<unsigned char>(bytes[i + 1]);
-  const UChar32 character = DecodeTwoByteCharacter(bytes[i], bytes[i + 1]);
+  const std::int32_t character = DecodeTwoByteCharacter(bytes[i], bytes[i + 1]);
   if (character < 0) return {0x200000u + (std::uint32_t{lead} << 8) + trail, 2};
-  return {0x100u + static_cast<std::uint32_t>(u_toupper(character)), 2};
+  return {0x100u + static_cast<std::uint32_t>(UpperCaseCharacter(character)), 2};
 }
 
 int CompareFolded(std::string_view a, std::string_view b) {

@@ -10,9 +10,9 @@
 // after it always starts a character. Whether a candidate position c starts a character of a walk
 // that passed a known character start p <= c therefore only depends on the run of lead-range bytes
 // just before c: c starts a character exactly when that run, counted back to p or to the nearest
-// byte below 0x80, has an even length. Candidates come from memchr/memrchr on the first byte of
-// the sought text, and the run before each candidate is scanned at most once, so every search is
-// linear and runs at memchr speed over ASCII.
+// byte below 0x80, has an even length. Candidates come from memchr (and its backward counterpart)
+// on the first byte of the sought text, and the run before each candidate is scanned at most once,
+// so every search is linear and runs at memchr speed over ASCII.
 #pragma once
 
 #include <array>
@@ -96,6 +96,19 @@ class ForwardByteFinder {
   std::size_t nextOther_ = 0;
 };
 
+// The last byte equal to `byte` among the first `count` bytes at `data`, or nullptr. glibc's
+// memrchr where there is one (it scans a word at a time); a plain backward scan elsewhere.
+inline const char* FindLastByte(const char* data, char byte, std::size_t count) {
+#if defined(__GLIBC__)
+  return static_cast<const char*>(memrchr(data, byte, count));
+#else
+  for (std::size_t i = count; i > 0; --i) {
+    if (data[i - 1] == byte) return data + i - 1;
+  }
+  return nullptr;
+#endif
+}
+
 // Finds, right to left, the positions at or below a bound holding byte `first` (or its other
 // letter case). Bounds asked for must not increase.
 class BackwardByteFinder {
@@ -116,9 +129,8 @@ class BackwardByteFinder {
 
  private:
   std::size_t Scan(char byte, std::size_t last) const {
-    const void* hit = memrchr(text_.data(), byte, last + 1);
-    return hit == nullptr ? kNone
-                          : static_cast<std::size_t>(static_cast<const char*>(hit) - text_.data());
+    const char* hit = FindLastByte(text_.data(), byte, last + 1);
+    return hit == nullptr ? kNone : static_cast<std::size_t>(hit - text_.data());
   }
 
   std::string_view text_;

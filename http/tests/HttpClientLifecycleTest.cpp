@@ -38,7 +38,7 @@ TEST(HttpClientLifecycleTest, ConstructionInitialisesComCreatesTheObjectAndSetsD
   {
     HttpClient client;
     EXPECT_EQ(platform::ComInitCount(), comBefore + 1);
-    EXPECT_NE(client.GetObject().As<RecordingRequest>(), nullptr);
+    EXPECT_NE(RecordingRequest::Behind(client.GetObject()), nullptr);
     const HttpClientRecord& r = client.record();
     EXPECT_EQ(r.defaultsEnabled, 1);
     EXPECT_EQ(r.refererSet + r.acceptSet + r.acceptLanguageSet + r.userAgentSet + r.isPost +
@@ -56,13 +56,20 @@ TEST(HttpClientLifecycleTest, ConstructionInitialisesComCreatesTheObjectAndSetsD
 }
 
 TEST(HttpClientLifecycleTest, TheObjectIsCreatedThroughTheFallbackContexts) {
-  RecordingRequestClass recording({.servedIn = platform::ServerContext::InProcessServer,
-                                   .refusesAllContexts = true});
+#if defined(_WIN32)
+  GTEST_SKIP() << "a class that refuses every context as an invalid argument exists only in the "
+                  "Linux model; COM serves our registered classes in every context";
+#endif
+  RecordingRequestClass recording(
+      {.servedIn = platform::ServerContext::InProcessServer, .refusesAllContexts = true});
   HttpClient client;
   EXPECT_FALSE(client.IsObjectEmpty());
 }
 
 TEST(HttpClientLifecycleTest, WithoutTheClassTheClientStaysUsableAndEmpty) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows the request class is the system's own and always registered";
+#endif
   platform::UnregisterClass(kRequestProgId);
   HttpClient client;
   EXPECT_TRUE(client.IsObjectEmpty());

@@ -19,9 +19,13 @@ std::span<const Member> RecordingRequest::Members() const {
       {"Send", MemberKind::Method, {{K::Variant, true}}, K::Void},
       {"WaitForResponse", MemberKind::Method, {{K::Variant, true}}, K::Bool},
       {"Abort", MemberKind::Method, {}, K::Void},
-      {"SetTimeouts", MemberKind::Method, {{K::Int32}, {K::Int32}, {K::Int32}, {K::Int32}},
+      {"SetTimeouts",
+       MemberKind::Method,
+       {{K::Int32}, {K::Int32}, {K::Int32}, {K::Int32}},
        K::Void},
-      {"SetProxy", MemberKind::Method, {{K::Int32}, {K::Variant, true}, {K::Variant, true}},
+      {"SetProxy",
+       MemberKind::Method,
+       {{K::Int32}, {K::Variant, true}, {K::Variant, true}},
        K::Void},
       {"SetCredentials", MemberKind::Method, {{K::String}, {K::String}, {K::Int32}}, K::Void},
       {"SetClientCertificate", MemberKind::Method, {{K::String}}, K::Void},
@@ -87,7 +91,20 @@ Variant RecordingRequest::Invoke(const Member& member, const platform::Arguments
 
 std::pair<std::shared_ptr<RecordingRequest>, platform::ObjectRef> RecordingRequest::Make() {
   auto object = std::make_shared<RecordingRequest>();
+#if defined(_WIN32)
+  // Reached the way the request object is reached: a COM object made by ProgID, through IDispatch.
+  constexpr const char* kProgId = "Kelvaro.Test.RecordingRequest";
+  platform::RegisterClass(kProgId, [object] { return object; });
+  platform::ObjectRef reference = platform::CreateObjectByProgId(kProgId);
+  platform::UnregisterClass(kProgId);
+  return {object, std::move(reference)};
+#else
   return {object, platform::ObjectRef(object)};
+#endif
+}
+
+RecordingRequest* RecordingRequest::Behind(const platform::ObjectRef& reference) {
+  return dynamic_cast<RecordingRequest*>(platform::OwnObjectBehind(reference));
 }
 
 }  // namespace kelvaro::testing

@@ -31,8 +31,13 @@ class RecordingRequest final : public platform::AutomationObject {
   // Makes every call of that member raise the error number given.
   void Fail(const std::string& member, std::int32_t code) { failing_[member] = code; }
 
-  // A fresh object and a reference holding it.
+  // A fresh object and a reference holding it. On Windows the reference is to a COM object made
+  // by ProgID, as the request object is (COM must be initialised on the calling thread).
   static std::pair<std::shared_ptr<RecordingRequest>, platform::ObjectRef> Make();
+
+  // The recording object behind a reference (directly, or behind its COM object on Windows), or
+  // nullptr when the reference holds another object.
+  static RecordingRequest* Behind(const platform::ObjectRef& reference);
 
  private:
   std::vector<std::string> calls_;

@@ -16,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/automation/CallOutcome.h"
@@ -125,6 +126,11 @@ class AutomationObject {
   // NoTypeInfo; an unknown name still gives NameNotFound).
   virtual bool OffersDispatch() const { return true; }
   virtual bool OffersTypeInfo() const { return true; }
+
+  // Whether the object binds `name` (matched without regard to ASCII letter case) although its
+  // member table does not list it: an object without type information has no table, yet its
+  // names still bind. Objects with a complete table keep the default, false.
+  virtual bool KnowsName(std::string_view /*name*/) const { return false; }
 
   // Puts the object into its running state; called once by creation (ClassRegistry.h) after the
   // factory made it. Returning false fails the creation (CreationStatus::RunFailed).

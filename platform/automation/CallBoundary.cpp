@@ -51,7 +51,7 @@ const Member* Bind(const AutomationObject& object, std::string_view name, Member
       break;
     }
   }
-  if (!nameKnown) {
+  if (!nameKnown && !object.KnowsName(name)) {
     RecordCallOutcome(CallOutcome::NameNotFound);
     return nullptr;
   }
@@ -123,9 +123,9 @@ std::optional<Variant> Dispatch(const ObjectRef& reference, std::string_view nam
     const std::size_t count = arguments.size() + (putValue != nullptr ? 1 : 0);
     std::array<const Argument*, kUsualCount> usual{};
     std::vector<const Argument*> many(count > kUsualCount ? count : 0);
-    const std::span<const Argument*> given =
-        count > kUsualCount ? std::span<const Argument*>(many)
-                            : std::span<const Argument*>(usual).first(count);
+    const std::span<const Argument*> given = count > kUsualCount
+                                                 ? std::span<const Argument*>(many)
+                                                 : std::span<const Argument*>(usual).first(count);
     for (std::size_t i = 0; i < arguments.size(); ++i) given[i] = &arguments[i];
     if (putValue != nullptr) given[count - 1] = putValue;
     std::optional<Arguments> coerced = Coerce(*member, given);

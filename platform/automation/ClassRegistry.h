@@ -15,6 +15,15 @@
 // Nothing here changes the per-thread call outcome (CallOutcome.h).
 // Every function is safe to call from any thread; factories run outside the registry's lock, so a
 // factory may itself use the registry.
+//
+// On Windows all of this is COM itself (platform/automation/win32/): ProgIDs resolve through
+// CLSIDFromProgID, instances come from CoCreateInstance and run through OleRun, and every object
+// made is a COM object called through IDispatch. RegisterClass registers the COM way for as long
+// as the class stays registered: a class object (CoRegisterClassObject, in the registering
+// thread's apartment; COM is initialised there for the purpose if it was not) under a fresh CLSID,
+// and the ProgID's CLSID key in the registry, whose previous value UnregisterClass puts back. The
+// contexts a class is served in are COM's to decide, so ClassOptions::refusesAllContexts has no
+// effect there.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +100,11 @@ CreationStatus CreateInstance(ClassId classId, ServerContext contexts, ObjectRef
 // Puts the object into its running state: Ok, RunFailed when the object refuses, InvalidArgument
 // for an empty reference.
 CreationStatus RunObject(const ObjectRef& object);
+
+// The object of our own behind a reference, for tests that look at a stand-in they registered:
+// on Linux the referenced object itself; on Windows, where objects made by ProgID are COM objects,
+// the object of ours that a dispatch adapter serves (nullptr for any other COM object).
+AutomationObject* OwnObjectBehind(const ObjectRef& object);
 
 // The whole sequence: resolve `progId`; create in ServerContext::All, and on InvalidArgument again
 // in ServerContext::Fallback; run. Returns the running object, or an empty reference on any

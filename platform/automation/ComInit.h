@@ -12,6 +12,9 @@
 //    (ClassRegistry.h) requires it. Calls on existing objects do not check it.
 //  - Each thread keeps a journal of its calls to these four functions, in order (including
 //    unbalanced ones). OleInitialize's own COM initialisation is not journaled separately.
+// On Windows each call is also the system's own (CoInitializeEx for a single-threaded apartment,
+// OleInitialize, CoUninitialize, OleUninitialize); a call the system refuses is not counted, and
+// an unbalanced uninitialisation is not passed on.
 // Nothing here changes the per-thread call outcome.
 #pragma once
 

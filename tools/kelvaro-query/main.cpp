@@ -1,6 +1,7 @@
 // kelvaro-query: the balance query from the command line. For each number given it performs the
 // same two requests, through the same client and lookup code, as the window's query button, and
-// prints the result line (UTF-8), or with --json one JSON object per line.
+// prints the result line (UTF-8; on a Windows console, the console's own output), or with --json
+// one JSON object per line.
 //
 // Exit status: 0 when every request completed, 1 when a request failed (no connection, a
 // time-out, ...), 2 for a usage error. Like the window, it reaches the lookup service at the
@@ -15,6 +16,7 @@
 #include "text/CodePage.h"
 #include "text/TextOps.h"
 #include "tools/kelvaro-query/JsonText.h"
+#include "tools/kelvaro-query/OutputLine.h"
 
 namespace {
 
@@ -40,13 +42,13 @@ std::string BareCarrier(const Text& carrierName) {
 
 void PrintJson(const std::string& number, const BalanceQueryResult& r) {
   const bool ok = r.baseInfoSent && r.ubInfoSent;
-  std::printf(
-      "{\"number\":%s,\"ok\":%s,\"carrierCode\":%s,\"carrier\":%s,\"province\":%s,"
-      "\"city\":%s,\"message\":%s,\"balance\":%s,\"line\":%s}\n",
-      JsonString(number).c_str(), ok ? "true" : "false", JsonString(ToUtf8(r.carrierCode)).c_str(),
-      JsonString(BareCarrier(r.carrierName)).c_str(), JsonString(ToUtf8(r.province)).c_str(),
-      JsonString(ToUtf8(r.city)).c_str(), JsonString(ToUtf8(r.message)).c_str(),
-      JsonString(ToUtf8(r.balance)).c_str(), JsonString(ToUtf8(r.line)).c_str());
+  kelvaro::OutputLine(
+      stdout, "{\"number\":" + JsonString(number) + ",\"ok\":" + (ok ? "true" : "false") +
+                  ",\"carrierCode\":" + JsonString(ToUtf8(r.carrierCode)) +
+                  ",\"carrier\":" + JsonString(BareCarrier(r.carrierName)) + ",\"province\":" +
+                  JsonString(ToUtf8(r.province)) + ",\"city\":" + JsonString(ToUtf8(r.city)) +
+                  ",\"message\":" + JsonString(ToUtf8(r.message)) + ",\"balance\":" +
+                  JsonString(ToUtf8(r.balance)) + ",\"line\":" + JsonString(ToUtf8(r.line)) + "}");
 }
 
 }  // namespace
@@ -74,13 +76,12 @@ int main(int argc, char** argv) {
   bool allSent = true;
   for (const std::string& number : numbers) {
     const Text numberText = kelvaro::FromUtf8(number);
-    const BalanceQueryResult result =
-        kelvaro::RunBalanceQuery(client, [&] { return numberText; });
+    const BalanceQueryResult result = kelvaro::RunBalanceQuery(client, [&] { return numberText; });
     allSent = allSent && result.baseInfoSent && result.ubInfoSent;
     if (json) {
       PrintJson(number, result);
     } else {
-      std::printf("%s\n", ToUtf8(result.line).c_str());
+      kelvaro::OutputLine(stdout, ToUtf8(result.line));
       if (!result.baseInfoSent || !result.ubInfoSent) {
         std::fprintf(stderr, "kelvaro-query: %s: the lookup service could not be reached\n",
                      number.c_str());

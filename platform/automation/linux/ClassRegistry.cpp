@@ -131,4 +131,8 @@ ObjectRef CreateObjectByProgId(std::string_view progId, CreationStatus* status) 
   return object;
 }
 
+AutomationObject* OwnObjectBehind(const ObjectRef& object) {
+  return object.get();
+}
+
 }  // namespace kelvaro::platform

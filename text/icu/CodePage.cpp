@@ -1,5 +1,6 @@
 #include "text/CodePage.h"
 
+#include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -22,14 +23,31 @@ IcuConverter OpenIcuConverter(const char* name) {
 
 namespace {
 
-// A code page converter set to substitute "?" for what the code page lacks.
+// Writes "?" for every character the code page lacks. ICU's own substitution skips the
+// default-ignorable ones (U+200B, U+FEFF, U+00AD...) instead, which would make them vanish from a
+// text; the code page's rule, and the Windows converter, give "?" for them too.
+void SubstituteEveryMissingCharacter(const void* /*context*/, UConverterFromUnicodeArgs* args,
+                                     const UChar* /*units*/, int32_t /*length*/,
+                                     UChar32 /*character*/, UConverterCallbackReason reason,
+                                     UErrorCode* status) {
+  if (reason > UCNV_IRREGULAR) return;  // reset, close, clone: nothing to write
+  *status = U_ZERO_ERROR;
+  ucnv_cbFromUWriteSub(args, 0, status);
+}
+
+}  // namespace
+
 IcuConverter OpenCodePageConverter() {
   IcuConverter opened = OpenIcuConverter("windows-936");
   if (!opened) std::abort();  // ICU's data always holds this table; without it nothing works.
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setSubstChars(opened.get(), "?", 1, &status);
+  ucnv_setFromUCallBack(opened.get(), SubstituteEveryMissingCharacter, nullptr, nullptr, nullptr,
+                        &status);
   return opened;
 }
+
+namespace {
 
 // The code page converter of the calling thread.
 UConverter* CodePageConverter() {
@@ -42,10 +60,8 @@ bool IsSurrogate(char32_t unit) {
 }
 
 // The code page bytes of the characters of the Basic Multilingual Plane outside ASCII and the
-// surrogates, exactly as the converter gives them: 0 is no byte at all (a default-ignorable
-// character the code page lacks, such as U+200B, is dropped), another value below 0x100 one byte
-// (the euro sign is 0x80, any other character the code page lacks "?"), any other value two
-// bytes, high byte first.
+// surrogates, exactly as the converter gives them: a value below 0x100 is one byte (the euro sign
+// is 0x80, any character the code page lacks "?"), any other value two bytes, high byte first.
 //
 // The converter keeps no state from one character to the next, so looking characters up one by
 // one gives what converting the whole text gives, several times faster: most of the converter's

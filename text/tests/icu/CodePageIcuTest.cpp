@@ -1,0 +1,62 @@
+// The code page boundary against ICU's own converter, set up as the boundary sets it up.
+#include <gtest/gtest.h>
+
+#include <unicode/ucnv.h>
+
+#include <string>
+#include <string_view>
+
+#include "text/CodePage.h"
+#include "text/IcuConverter.h"
+
+namespace kelvaro {
+namespace {
+
+// What ICU's converter makes of a whole text at once, set up as the code page boundary sets it up.
+std::string ConverterOutput(std::u16string_view utf16) {
+  UErrorCode status = U_ZERO_ERROR;
+  IcuConverter converter = OpenCodePageConverter();
+  std::string out(utf16.size() * 2, '\0');
+  const int32_t written =
+      ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()), utf16.data(),
+                      static_cast<int32_t>(utf16.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+// Position of the first byte where two byte strings differ (their common length if one is a
+// prefix of the other), for a readable failure.
+std::size_t FirstDifference(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+TEST(CodePageTest, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
+  // Every character of the Basic Multilingual Plane but U+0000 and the surrogates, alone, among
+  // ASCII, and backwards: the code page has characters of one and of two bytes and lacks many.
+  std::u16string all;
+  std::u16string amongAscii;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    all.push_back(static_cast<char16_t>(c));
+    amongAscii.push_back(static_cast<char16_t>(c));
+    amongAscii.push_back(u'x');
+  }
+  const std::u16string backwards(all.rbegin(), all.rend());
+  const struct {
+    const char* label;
+    const std::u16string& text;
+  } cases[] = {{"alone", all}, {"among ASCII", amongAscii}, {"backwards", backwards}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string expected = ConverterOutput(c.text);
+    const Text converted = FromUtf16(c.text);
+    ASSERT_EQ(converted.size(), expected.size());
+    EXPECT_EQ(FirstDifference(converted.bytes(), expected), expected.size());
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro

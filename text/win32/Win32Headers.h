@@ -1,0 +1,19 @@
+// Internal: the Windows headers as the text toolkit's Windows files include them. Only .cpp files
+// include this, and none of them declares a text operation: the headers define macros such as
+// FindText and ReplaceText that would rename the operations of TextOps.h.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace kelvaro::win32 {
+
+// Code page 936, always named explicitly: the process's ANSI code page (CP_ACP) may be any.
+inline constexpr UINT kCodePage936 = 936;
+
+}  // namespace kelvaro::win32
