@@ -39,7 +39,7 @@ bool Arguments::Bool(std::size_t index, bool fallback) const {
   return Given(index) && value ? *value : fallback;
 }
 
-std::u16string Arguments::String(std::size_t index, std::u16string fallback) const {
+std::u16string Arguments::String(std::size_t index, const std::u16string& fallback) const {
   const std::u16string* value = Value(index).IfString();
   return Given(index) && value ? *value : fallback;
 }

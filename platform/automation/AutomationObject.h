@@ -77,7 +77,7 @@ class Arguments {
   std::int32_t Int32(std::size_t index, std::int32_t fallback = 0) const;
   double Double(std::size_t index, double fallback = 0.0) const;
   bool Bool(std::size_t index, bool fallback = false) const;
-  std::u16string String(std::size_t index, std::u16string fallback = {}) const;
+  std::u16string String(std::size_t index, const std::u16string& fallback = {}) const;
   // Bytes and Object: an empty array / empty reference when omitted or of another kind.
   Bytes ByteArray(std::size_t index) const;
   ObjectRef Object(std::size_t index) const;

@@ -109,7 +109,7 @@ std::optional<Arguments> Coerce(const Member& member, std::span<const Argument* 
 std::optional<Variant> Dispatch(const ObjectRef& reference, std::string_view name, MemberKind kind,
                                 const ArgumentList& arguments, const Argument* putValue) {
   // Our own share keeps the object alive even if the call makes the caller drop theirs.
-  const ObjectRef object = reference;
+  const ObjectRef object = reference;  // NOLINT(performance-unnecessary-copy-initialization)
   if (object.IsEmpty()) {
     RecordCallOutcome(CallOutcome::NoObject);
     return std::nullopt;

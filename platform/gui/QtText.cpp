@@ -10,6 +10,7 @@ QString ToQString(const Text& text) {
 }
 
 Text FromQString(const QString& string) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): Qt's UTF-16 units as char16_t.
   return FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(string.utf16()),
                                        static_cast<std::size_t>(string.size())));
 }

@@ -33,6 +33,7 @@ void MarkSkipTaskbar(QWidget& window) {
                          &remaining, &value) == Success &&
       value != nullptr) {
     if (type == XA_ATOM && format == 32) {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): Xlib hands 32-bit items so.
       const auto* atoms = reinterpret_cast<const Atom*>(value);
       states.assign(atoms, atoms + count);
     }
@@ -42,6 +43,7 @@ void MarkSkipTaskbar(QWidget& window) {
     if (std::find(states.begin(), states.end(), atom) == states.end()) states.push_back(atom);
   }
   XChangeProperty(display, id, state, XA_ATOM, 32, PropModeReplace,
+                  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): Xlib's item type.
                   reinterpret_cast<const unsigned char*>(states.data()),
                   static_cast<int>(states.size()));
   XFlush(display);

@@ -39,7 +39,7 @@ constexpr int kOfferedSizes[] = {16, 22, 24, 32, 48, 64};
 // none otherwise. Connecting without an address would make the bus library start a bus of its own
 // (autolaunch), which the item never wants. Read at each connection, not once per process.
 QString SessionBusAddress() {
-  const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+  QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
   if (!address.isEmpty()) return address;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
   const QString socket = runtime + QStringLiteral("/bus");
@@ -52,8 +52,9 @@ SniPixmap ToSniPixmap(const QImage& image) {
   SniPixmap pixmap;
   pixmap.width = argb.width();
   pixmap.height = argb.height();
-  pixmap.bytes.reserve(argb.width() * argb.height() * 4);
+  pixmap.bytes.reserve(qsizetype{argb.width()} * argb.height() * 4);
   for (int y = 0; y < argb.height(); ++y) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a 32-bit image's scan line.
     const auto* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
     for (int x = 0; x < argb.width(); ++x) {
       const QRgb pixel = row[x];

@@ -23,7 +23,9 @@
 
 namespace kelvaro::platform {
 
-// The integer a tray event carries.
+// The integer a tray event carries. The names are the window definition's own, so they keep its
+// spelling rather than the naming rules for namespaces and constants.
+// NOLINTBEGIN(readability-identifier-naming)
 namespace TrayAction {
 inline constexpr int LeftClick = 1;
 inline constexpr int LeftDoubleClick = 2;
@@ -32,6 +34,7 @@ inline constexpr int RightClick = 3;
 // reacts as to any tray event, and shows no popup of its own.
 inline constexpr int MenuShown = 4;
 }  // namespace TrayAction
+// NOLINTEND(readability-identifier-naming)
 
 // The tooltip keeps at most this many bytes of the text given.
 inline constexpr std::int32_t kTrayTooltipMaxBytes = 62;

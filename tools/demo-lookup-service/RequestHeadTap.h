@@ -19,7 +19,7 @@ class RequestHeadTap {
 
   // A head longer than this is handed over as far as it goes, and the connection is not read
   // further (the server refuses such a request anyway).
-  static constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+  static constexpr std::size_t kMaxHeadBytes = std::size_t{64} * 1024;
 
   explicit RequestHeadTap(HeadSink sink);
 

@@ -28,6 +28,7 @@ bool WaitFor(socket_t socket, short events, Timeout timeout) {
 void AddressOf(socket_t socket, bool peer, std::string& ip, int& port) {
   sockaddr_storage address{};
   socklen_t length = sizeof(address);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the sockets API's address type.
   auto* raw = reinterpret_cast<sockaddr*>(&address);
   if ((peer ? ::getpeername(socket, raw, &length) : ::getsockname(socket, raw, &length)) != 0) {
     return;

@@ -42,7 +42,13 @@ std::string HostForDisplay(const std::string& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace kelvaro::demo;
+  using kelvaro::demo::DemoHttpServer;
+  using kelvaro::demo::DemoService;
+  using kelvaro::demo::ParseCommandLine;
+  using kelvaro::demo::ParsedCommandLine;
+  using kelvaro::demo::RequestLog;
+  using kelvaro::demo::ServiceOptions;
+  using kelvaro::demo::UsageText;
 
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(arguments);

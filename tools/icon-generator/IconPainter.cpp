@@ -126,11 +126,13 @@ std::vector<std::uint8_t> EncodeIco(const QImage& picture) {
   Put32(out, 0);
   // Colour rows, bottom-up, as blue, green, red, alpha (not premultiplied).
   for (int y = image.height() - 1; y >= 0; --y) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a 32-bit image's scan line.
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < image.width(); ++x) Put32(out, row[x]);
   }
   // Mask rows, bottom-up: a set bit for each fully transparent pixel.
   for (int y = image.height() - 1; y >= 0; --y) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a 32-bit image's scan line.
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     std::vector<std::uint8_t> mask(maskStride, 0);
     for (int x = 0; x < image.width(); ++x) {

@@ -16,6 +16,7 @@ namespace {
 int WriteIco(const char* path) {
   const std::vector<std::uint8_t> ico = kelvaro::tools::EncodeIco(kelvaro::tools::PaintAppIcon());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the stream writes bytes as char.
   out.write(reinterpret_cast<const char*>(ico.data()), static_cast<std::streamsize>(ico.size()));
   out.close();
   if (!out) {

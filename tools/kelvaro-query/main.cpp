@@ -31,7 +31,7 @@ constexpr const char* kUsage =
 
 // The carrier's bare name: the carrier name without its leading space and closing "；".
 std::string BareCarrier(const Text& carrierName) {
-  const std::string name = ToUtf8(kelvaro::TrimBoth(carrierName));
+  std::string name = ToUtf8(kelvaro::TrimBoth(carrierName));
   const std::string semicolon = "\xEF\xBC\x9B";  // "；" in UTF-8
   if (name.size() >= semicolon.size() &&
       name.compare(name.size() - semicolon.size(), semicolon.size(), semicolon) == 0) {
