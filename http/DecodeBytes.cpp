@@ -1,4 +1,5 @@
 #include "http/DecodeBytes.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/ClassRegistry.h"
 
@@ -16,7 +17,7 @@ Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charse
   const Text charsetName = charset.value_or(Text("UTF-8"));
   // A fresh stream for every call. No step looks at an earlier one's outcome: a stream that could
   // not be created makes every call fail with the no-object outcome and ReadText give "".
-  ObjectRef stream = platform::CreateObjectByProgId("adodb.stream");
+  ObjectRef stream = platform::CreateObjectByProgId(platform::kCharsetStreamProgId);
   PutProperty(stream, "Type", kBinary);
   PutProperty(stream, "Mode", kReadWrite);
   CallMethod(stream, "Open");

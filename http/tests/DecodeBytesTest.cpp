@@ -7,6 +7,7 @@
 #include "http/DecodeBytes.h"
 #include "http/HttpClient.h"
 #include "http/tests/RecordingRequest.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/Automation.h"
 #include "platform/stream/StreamClass.h"
 #include "text/CodePage.h"
@@ -64,7 +65,8 @@ class DecodeBytesTest : public ::testing::Test {
 };
 
 TEST_F(DecodeBytesTest, DrivesAFreshStreamStepByStep) {
-  platform::RegisterClass("adodb.stream", [] { return std::make_shared<RecordingStream>(); });
+  platform::RegisterClass(platform::kCharsetStreamProgId,
+                          [] { return std::make_shared<RecordingStream>(); });
   RecordingStream::Calls().clear();
   EXPECT_EQ(DecodeBytes(Bytes{'a', 'b', 'c'}, Text("gb2312")).bytes(), "decoded");
   const std::vector<std::string> expected = {
@@ -124,7 +126,7 @@ TEST_F(DecodeBytesTest, AnUnknownCharsetIsNotFatal) {
 }
 
 TEST_F(DecodeBytesTest, WithoutTheStreamClassEverythingIsEmpty) {
-  platform::UnregisterClass("adodb.stream");
+  platform::UnregisterClass(platform::kCharsetStreamProgId);
   EXPECT_EQ(DecodeBytes(BytesOf("abc")), Text());
   EXPECT_EQ(platform::LastCallOutcome(), platform::CallOutcome::NoObject);
 }

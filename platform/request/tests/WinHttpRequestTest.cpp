@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/automation/Automation.h"
+#include "platform/request/RequestOption.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/LoopbackHttpServer.h"
 #include "platform/request/tests/RawServer.h"
@@ -20,6 +21,8 @@
 
 namespace kelvaro::platform::testing {
 namespace {
+
+using enum RequestOption;
 
 const char kOkResponse[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
@@ -40,7 +43,7 @@ class WinHttpRequestTest : public ::testing::Test {
 
   void SetUp() override {
     CoInitialize();
-    request_ = CreateObjectByProgId("WinHttp.WinHttpRequest.5.1");
+    request_ = CreateObjectByProgId(kWinHttpRequestProgId);
     ASSERT_FALSE(request_.IsEmpty());
     // The tests' traffic stays on loopback whatever proxy the environment names; the proxy tests
     // choose their setting themselves.
@@ -307,31 +310,33 @@ TEST_F(WinHttpRequestTest, UrlOptionsChangeTheConversionAndEscaping) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   struct Case {
     const char* name;
-    int option;
+    RequestOption option;
     Variant value;
     std::string pathAndQuery;
     std::string requestLine;
   };
   const Case cases[] = {
       // "中" in code page 936 goes out as its GBK bytes
-      {"code page 936", 2, Variant(936), "/\xD6\xD0", "GET /%D6%D0 HTTP/1.1"},
-      // Options 3, 7 and 8 at true, their default, are the escaping done without options.
-      {"percent kept", 3, Variant(true), "/%41?p=5%", "GET /%41?p=5% HTTP/1.1"},
-      {"escaping on", 7, Variant(true), "/\xD6\xD0\"?q=\xD6\xD0",
+      {"code page 936", URLCodePage, Variant(936), "/\xD6\xD0", "GET /%D6%D0 HTTP/1.1"},
+      // The escaping options at true, their default, are the escaping done without options.
+      {"percent kept", EscapePercentInURL, Variant(true), "/%41?p=5%", "GET /%41?p=5% HTTP/1.1"},
+      {"escaping on", UrlEscapeDisable, Variant(true), "/\xD6\xD0\"?q=\xD6\xD0",
        "GET /%E4%B8%AD%22?q=%E4%B8%AD HTTP/1.1"},
-      {"query escaping on", 8, Variant(true), "/a?q=\xD6\xD0", "GET /a?q=%E4%B8%AD HTTP/1.1"},
-      {"escape percent", 3, Variant(false), "/%41?p=5%", "GET /%2541?p=5%25 HTTP/1.1"},
+      {"query escaping on", UrlEscapeDisableQuery, Variant(true), "/a?q=\xD6\xD0",
+       "GET /a?q=%E4%B8%AD HTTP/1.1"},
+      {"escape percent", EscapePercentInURL, Variant(false), "/%41?p=5%",
+       "GET /%2541?p=5%25 HTTP/1.1"},
       // libcurl itself escapes bytes above 0x7F in the path (in lower-case hex), not in the query
-      {"escaping off", 7, Variant(false), "/\xD6\xD0 x\"?q=\"\xD6\xD0",
+      {"escaping off", UrlEscapeDisable, Variant(false), "/\xD6\xD0 x\"?q=\"\xD6\xD0",
        "GET /%e4%b8%ad%20x\"?q=\"\xE4\xB8\xAD HTTP/1.1"},
-      {"query escaping off", 8, Variant(false), "/\xD6\xD0?q=\xD6\xD0",
+      {"query escaping off", UrlEscapeDisableQuery, Variant(false), "/\xD6\xD0?q=\xD6\xD0",
        "GET /%E4%B8%AD?q=\xE4\xB8\xAD HTTP/1.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ObjectRef request = CreateObjectByProgId(kWinHttpRequestProgId);
     CallMethod(request, "SetProxy", {1});
-    PutProperty(request, "Option", {c.option}, c.value);
+    PutProperty(request, "Option", {OptionIndex(c.option)}, c.value);
     ExpectSuccess();
     CallMethod(request, "Open", {"GET", Text(base + c.pathAndQuery)});
     CallMethod(request, "Send");
@@ -397,10 +402,10 @@ TEST_F(WinHttpRequestTest, GetAndHeadGoOutWithoutTheBodyGiven) {
   EXPECT_NE(server.Recorded().back().find("\r\nContent-Length: 3\r\n\r\na=1"), std::string::npos);
 }
 
-TEST_F(WinHttpRequestTest, UserAgentOptionAndHttpVersionOptionShowOnTheWire) {
+TEST_F(WinHttpRequestTest, UserAgentStringAndEnableHttp1_1ShowOnTheWire) {
   RawServer server(AnswerWith("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"));
-  PutProperty(request_, "Option", {0}, Text("Kelvaro/1.0"));
-  PutProperty(request_, "Option", {17}, false);
+  PutProperty(request_, "Option", {OptionIndex(UserAgentString)}, Text("Kelvaro/1.0"));
+  PutProperty(request_, "Option", {OptionIndex(EnableHttp1_1)}, false);
   ExpectSuccess();
   Fetch(Text(server.Url("/")));
   const std::string received = server.Recorded().at(0);
@@ -576,113 +581,114 @@ TEST_F(WinHttpRequestRedirectTest, FollowedByDefaultWithOnlyTheFinalHeaders) {
   const Text headers = CallText(request_, "GetAllResponseHeaders");
   EXPECT_NE(headers.bytes().find("X-Final: 1\r\n"), std::string::npos);
   EXPECT_EQ(headers.bytes().find("X-Hop"), std::string::npos);
-  EXPECT_EQ(GetText(request_, "Option", {1}), Text(server_.Url("/final")));
+  EXPECT_EQ(GetText(request_, "Option", {OptionIndex(URL)}), Text(server_.Url("/final")));
 }
 
-TEST_F(WinHttpRequestRedirectTest, OptionSixSwitchesRedirectsOff) {
-  PutProperty(request_, "Option", {6}, false);
+TEST_F(WinHttpRequestRedirectTest, EnableRedirectsFalseSwitchesRedirectsOff) {
+  PutProperty(request_, "Option", {OptionIndex(EnableRedirects)}, false);
   Fetch(Text(server_.Url("/one")));
   EXPECT_EQ(GetInt32(request_, "Status"), 302);
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"Location"}), Text("/two"));
-  PutProperty(request_, "Option", {6}, true);
+  PutProperty(request_, "Option", {OptionIndex(EnableRedirects)}, true);
   Fetch(Text(server_.Url("/one")));
   EXPECT_EQ(GetInt32(request_, "Status"), 200);
 }
 
-TEST_F(WinHttpRequestRedirectTest, OptionFourteenLimitsTheChain) {
-  PutProperty(request_, "Option", {14}, 1);
+TEST_F(WinHttpRequestRedirectTest, MaxAutomaticRedirectsLimitsTheChain) {
+  PutProperty(request_, "Option", {OptionIndex(MaxAutomaticRedirects)}, 1);
   Open(Text(server_.Url("/one")));
   Send();
   ExpectRaised(winhttp::kRedirectFailed);
-  PutProperty(request_, "Option", {14}, 2);
+  PutProperty(request_, "Option", {OptionIndex(MaxAutomaticRedirects)}, 2);
   Fetch(Text(server_.Url("/one")));
   EXPECT_EQ(GetInt32(request_, "Status"), 200);
 }
 
 TEST_F(WinHttpRequestTest, OptionsReadTheirDefaults) {
-  const std::pair<int, Variant> defaults[] = {
-      {0, Variant(u"Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)")},
-      {1, Variant(u"")},
-      {2, Variant(65001)},
-      {3, Variant(true)},
-      {4, Variant(0)},
-      {5, Variant(u"")},
-      {6, Variant(true)},
-      {7, Variant(true)},
-      {8, Variant(true)},
-      {9, Variant(0x2A80)},
-      {10, Variant(false)},
-      {11, Variant(true)},
-      {12, Variant(false)},
-      {13, Variant(false)},
-      {14, Variant(10)},
-      {15, Variant(65536)},
-      {16, Variant(1048576)},
-      {17, Variant(true)},
-      {18, Variant(false)},
+  const std::pair<RequestOption, Variant> defaults[] = {
+      {UserAgentString, Variant(u"Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)")},
+      {URL, Variant(u"")},
+      {URLCodePage, Variant(65001)},
+      {EscapePercentInURL, Variant(true)},
+      {SslErrorIgnoreFlags, Variant(0)},
+      {SelectCertificate, Variant(u"")},
+      {EnableRedirects, Variant(true)},
+      {UrlEscapeDisable, Variant(true)},
+      {UrlEscapeDisableQuery, Variant(true)},
+      {SecureProtocols, Variant(0x2A80)},
+      {EnableTracing, Variant(false)},
+      {RevertImpersonationOverSsl, Variant(true)},
+      {EnableHttpsToHttpRedirects, Variant(false)},
+      {EnablePassportAuthentication, Variant(false)},
+      {MaxAutomaticRedirects, Variant(10)},
+      {MaxResponseHeaderSize, Variant(65536)},
+      {MaxResponseDrainSize, Variant(1048576)},
+      {EnableHttp1_1, Variant(true)},
+      {EnableCertificateRevocationCheck, Variant(false)},
   };
-  for (const auto& [index, value] : defaults) {
-    SCOPED_TRACE(index);
-    EXPECT_EQ(GetVariant(request_, "Option", {index}), value);
+  static_assert(std::size(defaults) == kRequestOptions.size(), "one default per option");
+  for (const auto& [option, value] : defaults) {
+    SCOPED_TRACE(InfoOf(option).name);
+    EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(option)}), value);
     ExpectSuccess();
   }
 }
 
 TEST_F(WinHttpRequestTest, OptionsWriteAndReadBack) {
-  const std::pair<int, Argument> writes[] = {
-      {0, "Agent"},
-      {2, 936},
-      {3, false},
-      {4, 0x3300},
-      {5, Text("CURRENT_USER\\MY\\Kelvaro Client")},
-      {6, false},
-      {7, false},
-      {8, false},
-      {9, 0x0800},
-      {10, true},
-      {11, false},
-      {12, true},
-      {13, true},
-      {14, 0},
-      {15, 1024},
-      {16, 4096},
-      {17, false},
-      {18, true},
+  const std::pair<RequestOption, Argument> writes[] = {
+      {UserAgentString, "Agent"},
+      {URLCodePage, 936},
+      {EscapePercentInURL, false},
+      {SslErrorIgnoreFlags, 0x3300},
+      {SelectCertificate, Text("CURRENT_USER\\MY\\Kelvaro Client")},
+      {EnableRedirects, false},
+      {UrlEscapeDisable, false},
+      {UrlEscapeDisableQuery, false},
+      {SecureProtocols, 0x0800},
+      {EnableTracing, true},
+      {RevertImpersonationOverSsl, false},
+      {EnableHttpsToHttpRedirects, true},
+      {EnablePassportAuthentication, true},
+      {MaxAutomaticRedirects, 0},
+      {MaxResponseHeaderSize, 1024},
+      {MaxResponseDrainSize, 4096},
+      {EnableHttp1_1, false},
+      {EnableCertificateRevocationCheck, true},
   };
-  const std::pair<int, Variant> expected[] = {
-      {0, Variant(u"Agent")},
-      {2, Variant(936)},
-      {3, Variant(false)},
-      {4, Variant(0x3300)},
-      {5, Variant(u"CURRENT_USER\\MY\\Kelvaro Client")},
-      {6, Variant(false)},
-      {7, Variant(false)},
-      {8, Variant(false)},
-      {9, Variant(0x0800)},
-      {10, Variant(true)},
-      {11, Variant(false)},
-      {12, Variant(true)},
-      {13, Variant(true)},
-      {14, Variant(0)},
-      {15, Variant(1024)},
-      {16, Variant(4096)},
-      {17, Variant(false)},
-      {18, Variant(true)},
+  const std::pair<RequestOption, Variant> expected[] = {
+      {UserAgentString, Variant(u"Agent")},
+      {URLCodePage, Variant(936)},
+      {EscapePercentInURL, Variant(false)},
+      {SslErrorIgnoreFlags, Variant(0x3300)},
+      {SelectCertificate, Variant(u"CURRENT_USER\\MY\\Kelvaro Client")},
+      {EnableRedirects, Variant(false)},
+      {UrlEscapeDisable, Variant(false)},
+      {UrlEscapeDisableQuery, Variant(false)},
+      {SecureProtocols, Variant(0x0800)},
+      {EnableTracing, Variant(true)},
+      {RevertImpersonationOverSsl, Variant(false)},
+      {EnableHttpsToHttpRedirects, Variant(true)},
+      {EnablePassportAuthentication, Variant(true)},
+      {MaxAutomaticRedirects, Variant(0)},
+      {MaxResponseHeaderSize, Variant(1024)},
+      {MaxResponseDrainSize, Variant(4096)},
+      {EnableHttp1_1, Variant(false)},
+      {EnableCertificateRevocationCheck, Variant(true)},
   };
-  for (const auto& [index, value] : writes) {
-    SCOPED_TRACE(index);
-    PutProperty(request_, "Option", {index}, value);
+  for (const auto& [option, value] : writes) {
+    SCOPED_TRACE(InfoOf(option).name);
+    PutProperty(request_, "Option", {OptionIndex(option)}, value);
     ExpectSuccess();
   }
-  for (const auto& [index, value] : expected) {
-    SCOPED_TRACE(index);
-    EXPECT_EQ(GetVariant(request_, "Option", {index}), value);
+  for (const auto& [option, value] : expected) {
+    SCOPED_TRACE(InfoOf(option).name);
+    EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(option)}), value);
   }
   // Numbers and texts convert to the option's kind.
-  PutProperty(request_, "Option", {6}, Text("True"));
-  EXPECT_EQ(GetVariant(request_, "Option", {6}), Variant(true));
-  PutProperty(request_, "Option", {14}, Text("7"));
-  EXPECT_EQ(GetVariant(request_, "Option", {14}), Variant(7));
+  PutProperty(request_, "Option", {OptionIndex(EnableRedirects)}, Text("True"));
+  EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(EnableRedirects)}), Variant(true));
+  PutProperty(request_, "Option", {OptionIndex(MaxAutomaticRedirects)}, Text("7"));
+  EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(MaxAutomaticRedirects)}), Variant(7));
 }
 
 TEST_F(WinHttpRequestTest, OptionsRefuseUnknownIndexesReadOnlyUrlAndBadValues) {
@@ -691,36 +697,41 @@ TEST_F(WinHttpRequestTest, OptionsRefuseUnknownIndexesReadOnlyUrlAndBadValues) {
   EXPECT_TRUE(GetVariant(request_, "Option", {-1}).IsEmpty());
   ExpectRaised(winhttp::kInvalidParameter);
   const std::pair<int, Argument> refused[] = {
-      {19, 1},       {1, "http://example.com/"},
-      {2, 123456},   {4, 0x0001},
-      {9, 0x0001},   {14, -1},
-      {15, 0},       {16, -5},
-      {0, "a\r\nb"},
+      {kRequestOptionCount, 1},
+      {OptionIndex(URL), "http://example.com/"},
+      {OptionIndex(URLCodePage), 123456},
+      {OptionIndex(SslErrorIgnoreFlags), 0x0001},
+      {OptionIndex(SecureProtocols), 0x0001},
+      {OptionIndex(MaxAutomaticRedirects), -1},
+      {OptionIndex(MaxResponseHeaderSize), 0},
+      {OptionIndex(MaxResponseDrainSize), -5},
+      {OptionIndex(UserAgentString), "a\r\nb"},
   };
   for (const auto& [index, value] : refused) {
     SCOPED_TRACE(index);
     PutProperty(request_, "Option", {index}, value);
     ExpectRaised(winhttp::kInvalidParameter);
   }
-  PutProperty(request_, "Option", {6}, Text("maybe"));
+  PutProperty(request_, "Option", {OptionIndex(EnableRedirects)}, Text("maybe"));
   EXPECT_EQ(LastCallOutcome(), CallOutcome::TypeMismatch);
-  EXPECT_EQ(GetVariant(request_, "Option", {6}), Variant(true));  // unchanged
-  EXPECT_EQ(GetVariant(request_, "Option", {2}), Variant(65001));
+  EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(EnableRedirects)}),
+            Variant(true));  // unchanged
+  EXPECT_EQ(GetVariant(request_, "Option", {OptionIndex(URLCodePage)}), Variant(65001));
 }
 
-TEST_F(WinHttpRequestTest, OptionOneShowsTheUrlOfOpen) {
+TEST_F(WinHttpRequestTest, UrlOptionShowsTheUrlOfOpen) {
   Open("http://Example.com/a b#frag");
-  EXPECT_EQ(GetText(request_, "Option", {1}), Text("http://example.com/a%20b"));
+  EXPECT_EQ(GetText(request_, "Option", {OptionIndex(URL)}), Text("http://example.com/a%20b"));
 }
 
-TEST_F(WinHttpRequestTest, HeaderSizeOptionCapsTheHeaderSection) {
+TEST_F(WinHttpRequestTest, MaxResponseHeaderSizeCapsTheHeaderSection) {
   RawServer server(AnswerWith("HTTP/1.1 200 OK\r\nX-Pad: " + std::string(2000, 'p') +
                               "\r\nContent-Length: 0\r\n\r\n"));
-  PutProperty(request_, "Option", {15}, 1024);
+  PutProperty(request_, "Option", {OptionIndex(MaxResponseHeaderSize)}, 1024);
   Open(Text(server.Url("/")));
   Send();
   ExpectRaised(winhttp::kHeaderSizeOverflow);
-  PutProperty(request_, "Option", {15}, 4096);
+  PutProperty(request_, "Option", {OptionIndex(MaxResponseHeaderSize)}, 4096);
   Fetch(Text(server.Url("/")));
   EXPECT_EQ(GetInt32(request_, "Status"), 200);
 }
@@ -993,7 +1004,7 @@ TEST_F(WinHttpRequestTlsTest, UntrustedCertificateFailsUnlessItsErrorsAreIgnored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PutProperty(request_, "Option", {4}, c.ignoreFlags);
+    PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, c.ignoreFlags);
     Open(Text(c.server->Url("/hello")));
     Send();
     if (c.error == 0) {
@@ -1068,7 +1079,7 @@ TEST_F(WinHttpRequestCertificateTest, EachIgnoreFlagWaivesItsOwnFaultAndNothingE
     // must not serve a later, stricter request.
     for (const std::int32_t flags : flagSets) {
       SCOPED_TRACE(std::string(server.fault) + ", flags " + std::to_string(flags));
-      PutProperty(request_, "Option", {4}, flags);
+      PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, flags);
       ExpectSuccess();
       Open(Text(server.server->Url("/hello")));
       Send();
@@ -1084,30 +1095,31 @@ TEST_F(WinHttpRequestCertificateTest, EachIgnoreFlagWaivesItsOwnFaultAndNothingE
 }
 
 TEST_F(WinHttpRequestTlsTest, RedirectFromHttpsToHttpIsFollowedOnlyWhenEnabled) {
-  PutProperty(request_, "Option", {4}, 0x3300);
+  PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, 0x3300);
   Fetch(Text(secure_.Url("/down")));
   EXPECT_EQ(GetInt32(request_, "Status"), 302);
   EXPECT_EQ(CallText(request_, "GetResponseHeader", {"Location"}), Text(plain_.Url("/plain")));
-  PutProperty(request_, "Option", {12}, true);
+  PutProperty(request_, "Option", {OptionIndex(EnableHttpsToHttpRedirects)}, true);
   Fetch(Text(secure_.Url("/down")));
   EXPECT_EQ(GetInt32(request_, "Status"), 200);
   EXPECT_EQ(GetText(request_, "ResponseText"), Text("plain"));
 }
 
 TEST_F(WinHttpRequestTlsTest, SecureProtocolsWithoutTlsFailEveryHttpsRequest) {
-  PutProperty(request_, "Option", {4}, 0x3300);
-  PutProperty(request_, "Option", {9}, 0x0008 | 0x0020);  // SSL 2 and 3 only
+  PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, 0x3300);
+  PutProperty(request_, "Option", {OptionIndex(SecureProtocols)},
+              0x0008 | 0x0020);  // SSL 2 and 3 only
   Open(Text(secure_.Url("/hello")));
   Send();
   ExpectRaised(winhttp::kSecureFailure);
-  PutProperty(request_, "Option", {9}, 0x0800 | 0x2000);
+  PutProperty(request_, "Option", {OptionIndex(SecureProtocols)}, 0x0800 | 0x2000);
   Fetch(Text(secure_.Url("/hello")));
   EXPECT_EQ(GetText(request_, "ResponseText"), Text("secure"));
 }
 
 TEST_F(WinHttpRequestTlsTest, SecureProtocolsFlagsStandForTheirTlsVersions) {
   // The test server speaks TLS 1.2 and 1.3; the TLS library here refuses 1.0 and 1.1 anyway.
-  PutProperty(request_, "Option", {4}, 0x3300);
+  PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, 0x3300);
   const std::pair<std::int32_t, bool> cases[] = {
       {0x0080, false},  // TLS 1.0
       {0x0200, false},  // TLS 1.1
@@ -1118,7 +1130,7 @@ TEST_F(WinHttpRequestTlsTest, SecureProtocolsFlagsStandForTheirTlsVersions) {
   };
   for (const auto& [flags, reaches] : cases) {
     SCOPED_TRACE(flags);
-    PutProperty(request_, "Option", {9}, flags);
+    PutProperty(request_, "Option", {OptionIndex(SecureProtocols)}, flags);
     Open(Text(secure_.Url("/hello")));
     Send();
     if (reaches) {
@@ -1130,7 +1142,7 @@ TEST_F(WinHttpRequestTlsTest, SecureProtocolsFlagsStandForTheirTlsVersions) {
 }
 
 TEST_F(WinHttpRequestTlsTest, ClientCertificateIsAPemFile) {
-  PutProperty(request_, "Option", {4}, 0x3300);
+  PutProperty(request_, "Option", {OptionIndex(SslErrorIgnoreFlags)}, 0x3300);
   CallMethod(request_, "SetClientCertificate", {Text(certificate_.combinedFile())});
   Fetch(Text(secure_.Url("/hello")));
   EXPECT_EQ(GetInt32(request_, "Status"), 200);
