@@ -6,13 +6,13 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Coercion.h"
-#include "platform/request/AsciiCase.h"
 #include "platform/request/Charsets.h"
 #include "platform/request/RaiseWinHttpError.h"
 #include "platform/request/RequestHeaderValue.h"
 #include "platform/request/ResponseBodyStream.h"
 #include "platform/request/ResponseHeaders.h"
 #include "platform/request/WinHttpErrors.h"
+#include "text/AsciiCase.h"
 
 namespace kelvaro::platform {
 
