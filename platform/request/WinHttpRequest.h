@@ -13,29 +13,26 @@
 //       written (else kInvalidParameter). Url: converted to the code page of option URLCodePage
 //       and escaped by the rules of RequestUrl.h with options EscapePercentInURL,
 //       UrlEscapeDisable and UrlEscapeDisableQuery; kInvalidUrl / kUnrecognisedScheme for a URL
-//       that is no http/https
-//       URL (the object is then not open).
+//       that is no http/https URL (the object is then not open).
 //   SetRequestHeader(Header: String, Value: String)
 //       After Open (else kCannotCallBeforeOpen), not while an asynchronous Send runs
 //       (kIncorrectHandleState). The name must be an HTTP token and the value may hold no
-//       control character but tab (else kInvalidHeader: a CR, LF or
-//       NUL never reaches the wire). Spaces around the value are dropped; the value goes out as
-//       UTF-8, except a Referer's, which is escaped as a URL (RequestHeaderValue.h: a URL holding
-//       Chinese text or spaces goes out in the bytes of the request line). Setting a name again
-//       (letter case ignored) replaces the value in its first place; an empty value removes the
-//       header. Set headers go out in the order first set, right after Host. Applies to the next
-//       Send.
+//       control character but tab (else kInvalidHeader: a CR, LF or NUL never reaches the
+//       wire). Spaces around the value are dropped; the value goes out as UTF-8, except a
+//       Referer's, which is escaped as a URL (RequestHeaderValue.h: a URL holding Chinese text or
+//       spaces goes out in the bytes of the request line). Setting a name again (letter case
+//       ignored) replaces the value in its first place; an empty value removes the header. Set
+//       headers go out in the order first set, right after Host. Applies to the next Send.
 //   Send(Body: optional Variant)
 //       After Open (else kCannotCallBeforeOpen), not while an asynchronous Send runs
-//       (kIncorrectHandleState). Body: omitted or
-//       empty - none; a string - its UTF-8 bytes; a byte array - as is; a number or boolean - its
-//       text; an object - TypeMismatch outcome. No Content-Type is added. For GET and HEAD (any
-//       letter case) the body given is dropped unread: "If the HTTP verb of the object's Open is
-//       "GET", this method sends the request without Body, even if it is provided by the calling
-//       application." HEAD is treated the same, as a body has no meaning there either. Synchronous:
-//       returns when the whole response is in, or raises the transfer's error. Asynchronous: starts
-//       the request and returns at once. Send may be called again after a completed request: the
-//       same request goes out anew.
+//       (kIncorrectHandleState). Body: omitted or empty - none; a string - its UTF-8 bytes; a byte
+//       array - as is; a number or boolean - its text; an object - TypeMismatch outcome. No
+//       Content-Type is added. For GET and HEAD (any letter case) the body given is dropped unread:
+//       "If the HTTP verb of the object's Open is "GET", this method sends the request without
+//       Body, even if it is provided by the calling application." HEAD is treated the same, as a
+//       body has no meaning there either. Synchronous: returns when the whole response is in, or
+//       raises the transfer's error. Asynchronous: starts the request and returns at once. Send may
+//       be called again after a completed request: the same request goes out anew.
 //   WaitForResponse(Timeout: optional Variant) As Bool
 //       Seconds (fractions allowed, millisecond precision); omitted, empty or -1: no limit; other
 //       negative values: kInvalidParameter. True when the response is complete (at once for a
@@ -81,10 +78,9 @@
 //   Option(Option: Int32) As Variant, read and write: see RequestOption.h.
 //
 // Response members (GetResponseHeader to ResponseStream) need a completed response: when nothing
-// was sent since the last Open (or there was no Open) they raise kCannotCallBeforeSend;
-// after an aborted request, or a failed one whose error was raised already,
-// kIncorrectHandleState; while an
-// asynchronous request is still running, kPending (the platform's "not yet available" status).
+// was sent since the last Open (or there was no Open) they raise kCannotCallBeforeSend; after an
+// aborted request, or a failed one whose error was raised already, kIncorrectHandleState; while
+// an asynchronous request is still running, kPending (the platform's "not yet available" status).
 // The error of a failed asynchronous request is raised once, by the first WaitForResponse or
 // response member that finds it. Header texts are decoded by DecodeHeaderText (Charsets.h).
 //
