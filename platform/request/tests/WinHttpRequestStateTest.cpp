@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/request/tests/RawServer.h"
 #include "platform/request/tests/WinHttpRequestFixture.h"
 
 namespace kelvaro::platform::testing {
@@ -23,6 +24,33 @@ TEST_F(WinHttpRequestTest, ErrorNumbersTakeTheHResultFormOfThePlatform) {
   EXPECT_EQ(winhttp::HResultOf(winhttp::kInvalidParameter), static_cast<std::int32_t>(0x80070057));
   EXPECT_EQ(winhttp::HResultOf(winhttp::kPending), winhttp::kPending);
   EXPECT_EQ(winhttp::HResultOf(0), 0);
+}
+
+// The object, its options and the stream it hands out refuse an argument with one and the same
+// error: number, message and HRESULT form.
+TEST_F(WinHttpRequestTest, EveryRefusedArgumentRaisesTheSameInvalidParameterError) {
+  const ExceptionInfo invalidParameter{winhttp::kInvalidParameter, u"The parameter is incorrect.",
+                                       static_cast<std::int32_t>(0x80070057)};
+  CallMethod(request_, "SetAutoLogonPolicy", {3});
+  EXPECT_EQ(LastCallException(), invalidParameter);
+  PutProperty(request_, "Option", {kRequestOptionCount}, 1);
+  EXPECT_EQ(LastCallException(), invalidParameter);
+
+  RawServer server(AnswerWith(kOkResponse));
+  Fetch(Text(server.Url("/")));
+  const Variant stream = GetVariant(request_, "ResponseStream");
+  ASSERT_NE(stream.IfObject(), nullptr);
+  PutProperty(*stream.IfObject(), "Position", 3);  // past the two bytes of the body
+  EXPECT_EQ(LastCallException(), invalidParameter);
+}
+
+TEST_F(WinHttpRequestTest, StateErrorsCarryTheirMessages) {
+  CallMethod(request_, "SetRequestHeader", {"Accept", "*/*"});
+  EXPECT_EQ(LastCallException().description,
+            u"The operation cannot be carried out before the Open method is called");
+  EXPECT_EQ(GetInt32(request_, "Status"), 0);
+  EXPECT_EQ(LastCallException().description,
+            u"The operation cannot be carried out before the Send method is called");
 }
 
 TEST_F(WinHttpRequestTest, CallsBeforeOpenRaiseCannotCallBeforeOpenAndYieldEmptyValues) {
