@@ -1,6 +1,7 @@
 #include "http/DecodeBytes.h"
 
 #include "http/CharsetConverter.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/automation/ClassRegistry.h"
@@ -42,7 +43,7 @@ Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charse
   // A fresh stream for every call. No step looks at an earlier one's outcome: a stream that could
   // not be created makes every call fail with the no-object outcome and ReadText give "". The
   // outcomes are only collected, to tell whether the stream could be driven at all.
-  ObjectRef stream = platform::CreateObjectByProgId("adodb.stream");
+  ObjectRef stream = platform::CreateObjectByProgId(platform::kCharsetStreamProgId);
   bool driven = !stream.IsEmpty();
   const auto note = [&driven] { driven = driven && !CannotBeDriven(LastCallOutcome()); };
   PutProperty(stream, "Type", kBinary);

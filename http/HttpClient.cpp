@@ -6,9 +6,11 @@
 #include "http/CookieTexts.h"
 #include "http/DecodeBytes.h"
 #include "http/LastErrorText.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ComInit.h"
+#include "platform/request/RequestOption.h"
 #include "text/TextOps.h"
 
 namespace kelvaro {
@@ -16,9 +18,6 @@ namespace kelvaro {
 namespace {
 
 using platform::CallMethod;
-
-constexpr std::string_view kRequestProgId = "WinHttp.WinHttpRequest.5.1";
-constexpr std::int32_t kRedirectsOption = 6;
 
 // Truncates toward zero; values outside the 32-bit range (and NaN) cannot be a status code and
 // give 0 rather than undefined behaviour.
@@ -64,7 +63,7 @@ void HttpClient::SetDefaultsEnabled(std::optional<bool> enabled) {
 
 bool HttpClient::CreateObject() {
   if (!IsObjectEmpty()) return true;
-  ObjectRef created = platform::CreateObjectByProgId(kRequestProgId);
+  ObjectRef created = platform::CreateObjectByProgId(platform::kWinHttpRequestProgId);
   if (created.IsEmpty()) return false;
   record_.request = std::move(created);
   return true;
@@ -113,7 +112,9 @@ Variant HttpClient::ResponseStream() {
 }
 
 void HttpClient::EnableRedirects(std::optional<bool> enable) {
-  platform::PutProperty(record_.request, "Option", {kRedirectsOption}, enable.value_or(true));
+  platform::PutProperty(record_.request, "Option",
+                        {platform::OptionIndex(platform::RequestOption::EnableRedirects)},
+                        enable.value_or(true));
 }
 
 void HttpClient::SetTimeouts(std::optional<std::int32_t> resolve,

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "platform/ProgIds.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "text/CodePage.h"
 
@@ -15,8 +16,6 @@ using platform::ValueKind;
 using platform::Variant;
 
 namespace {
-constexpr std::string_view kRequestProgId = "WinHttp.WinHttpRequest.5.1";
-
 std::string Describe(const Variant& value) {
   if (const auto* text = value.IfString()) return ToUtf8(FromUtf16(*text));
   if (const auto* flag = value.IfBool()) return *flag ? "true" : "false";
@@ -57,11 +56,12 @@ Variant RecordingRequest::Invoke(const Member& member, const platform::Arguments
 }
 
 RecordingRequestClass::RecordingRequestClass() {
-  platform::RegisterClass(kRequestProgId, [] { return std::make_shared<RecordingRequest>(); });
+  platform::RegisterClass(platform::kWinHttpRequestProgId,
+                          [] { return std::make_shared<RecordingRequest>(); });
 }
 
 RecordingRequestClass::~RecordingRequestClass() {
-  platform::UnregisterClass(kRequestProgId);
+  platform::UnregisterClass(platform::kWinHttpRequestProgId);
 }
 
 PopupWatcher::PopupWatcher() {

@@ -7,6 +7,7 @@
 #include "http/DecodeBytes.h"
 #include "http/HttpClient.h"
 #include "http/tests/RecordingRequest.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/Automation.h"
 #include "tests/wine/WineGaps.h"
 #include "text/CodePage.h"
@@ -85,7 +86,8 @@ class DecodeBytesTest : public ::testing::Test {
 };
 
 TEST_F(DecodeBytesTest, DrivesAFreshStreamStepByStep) {
-  platform::RegisterClass("adodb.stream", [] { return std::make_shared<RecordingStream>(); });
+  platform::RegisterClass(platform::kCharsetStreamProgId,
+                          [] { return std::make_shared<RecordingStream>(); });
   RecordingStream::Calls().clear();
   EXPECT_EQ(DecodeBytes(Bytes{'a', 'b', 'c'}, Text("gb2312")).bytes(), "decoded");
   const std::vector<std::string> expected = {
@@ -149,7 +151,7 @@ TEST_F(DecodeBytesTest, AnUnknownCharsetIsNotFatal) {
 #if !defined(_WIN32)
 // Linux has no converter apart from the stream object.
 TEST_F(DecodeBytesTest, WithoutTheStreamClassEverythingIsEmpty) {
-  platform::UnregisterClass("adodb.stream");
+  platform::UnregisterClass(platform::kCharsetStreamProgId);
   EXPECT_EQ(DecodeBytes(BytesOf("abc")), Text());
   EXPECT_EQ(platform::LastCallOutcome(), platform::CallOutcome::NoObject);
 }

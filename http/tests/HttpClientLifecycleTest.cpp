@@ -7,6 +7,7 @@
 #include "http/HttpClient.h"
 #include "http/LastErrorText.h"
 #include "http/tests/RecordingRequest.h"
+#include "platform/ProgIds.h"
 #include "platform/automation/Automation.h"
 #include "text/CodePage.h"
 
@@ -15,18 +16,17 @@ namespace {
 
 using platform::CallOutcome;
 using platform::InitCall;
+using platform::kWinHttpRequestProgId;
 using testing::RecordingRequest;
-
-constexpr const char* kRequestProgId = "WinHttp.WinHttpRequest.5.1";
 
 // Registers the recording object as the request class for the life of the test.
 class RecordingRequestClass {
  public:
   explicit RecordingRequestClass(platform::ClassOptions options = {}) {
     platform::RegisterClass(
-        kRequestProgId, [] { return std::make_shared<RecordingRequest>(); }, options);
+        kWinHttpRequestProgId, [] { return std::make_shared<RecordingRequest>(); }, options);
   }
-  ~RecordingRequestClass() { platform::UnregisterClass(kRequestProgId); }
+  ~RecordingRequestClass() { platform::UnregisterClass(kWinHttpRequestProgId); }
   RecordingRequestClass(const RecordingRequestClass&) = delete;
   RecordingRequestClass& operator=(const RecordingRequestClass&) = delete;
 };
@@ -70,7 +70,7 @@ TEST(HttpClientLifecycleTest, WithoutTheClassTheClientStaysUsableAndEmpty) {
 #if defined(_WIN32)
   GTEST_SKIP() << "on Windows the request class is the system's own and always registered";
 #endif
-  platform::UnregisterClass(kRequestProgId);
+  platform::UnregisterClass(kWinHttpRequestProgId);
   HttpClient client;
   EXPECT_TRUE(client.IsObjectEmpty());
   Text url = "h.test";

@@ -1,5 +1,5 @@
 // The checks an https request makes of the server's certificate, with the faults the request
-// object's option 4 (SslErrorIgnoreFlags) lets pass one by one.
+// object's option SslErrorIgnoreFlags (RequestOption.h) lets pass one by one.
 //
 // The chain check is OpenSSL's, run with the request's trusted authorities; each fault it finds
 // fails the handshake (kSecureFailure) unless the matching waiver is set, and a waiver lets only

@@ -1,5 +1,5 @@
 #include "platform/request/Charsets.h"
-#include "platform/request/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 #include <unicode/ucnv.h>
 

@@ -1,7 +1,7 @@
 #include "platform/request/HttpTransfer.h"
 
-#include "platform/request/AsciiCase.h"
 #include "platform/request/HttpTransferHead.h"
+#include "text/AsciiCase.h"
 
 #include <sys/socket.h>
 

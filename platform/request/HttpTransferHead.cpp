@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/request/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 namespace kelvaro::platform {
 

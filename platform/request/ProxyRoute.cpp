@@ -1,5 +1,5 @@
 #include "platform/request/ProxyRoute.h"
-#include "platform/request/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 #include <algorithm>
 #include <vector>
@@ -65,8 +65,7 @@ std::string NamedProxyFor(std::string_view serverList, std::string_view scheme) 
       if (plain.empty()) plain = WithScheme(entry);
       continue;
     }
-    std::string entryScheme(entry.substr(0, equals));
-    for (char& c : entryScheme) c = AsciiLower(c);
+    const std::string entryScheme = AsciiLowered(entry.substr(0, equals));
     if (entryScheme == scheme && equals + 1 < entry.size()) {
       return WithScheme(entry.substr(equals + 1));
     }

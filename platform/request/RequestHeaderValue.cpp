@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/request/AsciiCase.h"
 #include "platform/request/Charsets.h"
+#include "text/AsciiCase.h"
 
 namespace kelvaro::platform {
 

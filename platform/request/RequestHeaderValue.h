@@ -6,7 +6,7 @@
 // (Referer = "Referer" ":" ( absoluteURI | relativeURI ), section 14.36), and a URI holds ASCII
 // only: a character outside it, and the space, travel as "%" and two hex digits of each of its
 // bytes (RFC 2396, section 2.4). So:
-//  - Referer: the value is converted to the URL code page (option 2, as Open converts the URL)
+//  - Referer: the value is converted to the URL code page (URLCodePage, as Open converts the URL)
 //    and escaped the way Open escapes path and query by default: control bytes, the space, bytes
 //    above 0x7F and  " < >  become %XX (upper-case hex); everything else, "%" included, is kept.
 //    A URL holding Chinese text thus goes out in the same bytes as in the request line, and a

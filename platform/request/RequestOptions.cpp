@@ -5,47 +5,19 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/Coercion.h"
 #include "platform/request/Charsets.h"
+#include "platform/request/RaiseWinHttpError.h"
 #include "platform/request/WinHttpErrors.h"
 
 namespace kelvaro::platform {
 
 namespace {
 
-enum class OptionKind { String, Int, Bool, ReadOnlyString, Text };
-
-constexpr std::array<OptionKind, RequestOptions::kCount> kKinds = {
-    OptionKind::String,          // 0 UserAgentString
-    OptionKind::ReadOnlyString,  // 1 URL
-    OptionKind::Int,             // 2 URLCodePage
-    OptionKind::Bool,            // 3 EscapePercentInURL
-    OptionKind::Int,             // 4 SslErrorIgnoreFlags
-    OptionKind::Text,            // 5 SelectCertificate
-    OptionKind::Bool,            // 6 EnableRedirects
-    OptionKind::Bool,            // 7 UrlEscapeDisable
-    OptionKind::Bool,            // 8 UrlEscapeDisableQuery
-    OptionKind::Int,             // 9 SecureProtocols
-    OptionKind::Bool,            // 10 EnableTracing
-    OptionKind::Bool,            // 11 RevertImpersonationOverSsl
-    OptionKind::Bool,            // 12 EnableHttpsToHttpRedirects
-    OptionKind::Bool,            // 13 EnablePassportAuthentication
-    OptionKind::Int,             // 14 MaxAutomaticRedirects
-    OptionKind::Int,             // 15 MaxResponseHeaderSize
-    OptionKind::Int,             // 16 MaxResponseDrainSize
-    OptionKind::Bool,            // 17 EnableHttp1_1
-    OptionKind::Bool,            // 18 EnableCertificateRevocationCheck
-};
-
 constexpr std::int32_t kIgnorableSslErrors = kSslErrorFlagUnknownCA | kSslErrorFlagCertWrongUsage |
                                              kSslErrorFlagCertCNInvalid |
                                              kSslErrorFlagCertDateInvalid;
-constexpr std::int32_t kSsl2 = 0x0008, kSsl3 = 0x0020, kTls10 = 0x0080, kTls11 = 0x0200,
-                       kTls12 = 0x0800, kTls13 = 0x2000;
-constexpr std::int32_t kKnownProtocols = kSsl2 | kSsl3 | kTls10 | kTls11 | kTls12 | kTls13;
-
-[[noreturn]] void Refuse() {
-  throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.",
-                        winhttp::HResultOf(winhttp::kInvalidParameter));
-}
+constexpr std::int32_t kKnownProtocols = kSecureProtocolSsl2 | kSecureProtocolSsl3 |
+                                         kSecureProtocolTls1 | kSecureProtocolTls1_1 |
+                                         kSecureProtocolTls1_2 | kSecureProtocolTls1_3;
 
 // The content of `value` (known to be of type T), or T's empty value.
 template <typename T>
@@ -60,90 +32,104 @@ Variant Converted(const Variant& value, ValueKind kind) {
   return out;
 }
 
-bool ValidIntOption(std::int32_t index, std::int32_t value) {
-  switch (index) {
-    case 2:
+const RequestOptionInfo& InfoOrRefuse(std::int32_t index) {
+  const RequestOptionInfo* info = FindRequestOption(index);
+  if (info == nullptr) winhttp::Raise(winhttp::kInvalidParameter);
+  return *info;
+}
+
+bool ValidNumber(RequestOption option, std::int32_t value) {
+  switch (option) {
+    case RequestOption::URLCodePage:
       return IcuNameForCodePage(value).has_value();
-    case 4:
+    case RequestOption::SslErrorIgnoreFlags:
       return (value & ~kIgnorableSslErrors) == 0;
-    case 9:
+    case RequestOption::SecureProtocols:
       return (value & ~kKnownProtocols) == 0;
-    case 14:
+    case RequestOption::MaxAutomaticRedirects:
       return value >= 0;
-    case 15:
-    case 16:
+    case RequestOption::MaxResponseHeaderSize:
+    case RequestOption::MaxResponseDrainSize:
       return value > 0;
     default:
       return true;
   }
 }
 
+bool ValidString(RequestOption option, const std::u16string& value) {
+  if (option != RequestOption::UserAgentString) return true;
+  return std::none_of(value.begin(), value.end(), [](char16_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+Variant DefaultValue(const RequestOptionInfo& info) {
+  switch (info.kind) {
+    case OptionKind::String:
+      return Variant(std::u16string(info.defaultText));
+    case OptionKind::Int32:
+      return Variant(info.defaultNumber);
+    case OptionKind::Bool:
+      return Variant(info.defaultNumber != 0);
+    case OptionKind::ReadOnlyString:
+      break;
+  }
+  return Variant();
+}
+
 }  // namespace
 
-RequestOptions::RequestOptions() : userAgent_(kDefaultUserAgent) {
-  ints_[2] = 65001;
-  ints_[9] = kTls10 | kTls11 | kTls12 | kTls13;
-  ints_[14] = 10;
-  ints_[15] = 64 * 1024;
-  ints_[16] = 1024 * 1024;
-  bools_[3] = true;
-  bools_[6] = true;
-  bools_[7] = true;
-  bools_[8] = true;
-  bools_[11] = true;
-  bools_[17] = true;
+RequestOptions::RequestOptions() {
+  for (const RequestOptionInfo& info : kRequestOptions) {
+    values_[static_cast<std::size_t>(info.option)] = DefaultValue(info);
+  }
+}
+
+std::int32_t RequestOptions::Number(RequestOption option) const {
+  return ContentOr(values_[static_cast<std::size_t>(option)].IfInt32());
+}
+
+bool RequestOptions::Flag(RequestOption option) const {
+  return ContentOr(values_[static_cast<std::size_t>(option)].IfBool());
+}
+
+const std::u16string& RequestOptions::String(RequestOption option) const {
+  static const std::u16string kNone;
+  const std::u16string* text = values_[static_cast<std::size_t>(option)].IfString();
+  return text != nullptr ? *text : kNone;
 }
 
 Variant RequestOptions::Get(std::int32_t index, const std::string& url) const {
-  if (index < 0 || index >= kCount) Refuse();
-  const auto slot = static_cast<std::size_t>(index);
-  switch (kKinds[slot]) {
-    case OptionKind::String:
-      return Variant(userAgent_);
-    case OptionKind::ReadOnlyString:
-      return Variant(DecodeHeaderText(url));
-    case OptionKind::Text:
-      return Variant(certificateSelector_);
-    case OptionKind::Int:
-      return Variant(ints_[slot]);
-    case OptionKind::Bool:
-      return Variant(bools_[slot]);
-  }
-  Refuse();
+  const RequestOptionInfo& info = InfoOrRefuse(index);
+  if (info.kind == OptionKind::ReadOnlyString) return Variant(DecodeHeaderText(url));
+  return values_[static_cast<std::size_t>(index)];
 }
 
 void RequestOptions::Put(std::int32_t index, const Variant& value) {
-  if (index < 0 || index >= kCount) Refuse();
-  const auto slot = static_cast<std::size_t>(index);
-  switch (kKinds[slot]) {
+  const RequestOptionInfo& info = InfoOrRefuse(index);
+  Variant converted;
+  switch (info.kind) {
     case OptionKind::ReadOnlyString:
-      Refuse();
+      winhttp::Raise(winhttp::kInvalidParameter);
     case OptionKind::String: {
-      std::u16string agent = ContentOr(Converted(value, ValueKind::String).IfString());
-      if (std::any_of(agent.begin(), agent.end(),
-                      [](char16_t c) { return c < 0x20 || c == 0x7F; })) {
-        Refuse();
-      }
-      userAgent_ = std::move(agent);
-      return;
+      std::u16string text = ContentOr(Converted(value, ValueKind::String).IfString());
+      if (!ValidString(info.option, text)) winhttp::Raise(winhttp::kInvalidParameter);
+      converted = Variant(std::move(text));
+      break;
     }
-    case OptionKind::Text:
-      certificateSelector_ = ContentOr(Converted(value, ValueKind::String).IfString());
-      return;
-    case OptionKind::Int: {
+    case OptionKind::Int32: {
       const std::int32_t number = ContentOr(Converted(value, ValueKind::Int32).IfInt32());
-      if (!ValidIntOption(index, number)) Refuse();
-      ints_[slot] = number;
-      return;
+      if (!ValidNumber(info.option, number)) winhttp::Raise(winhttp::kInvalidParameter);
+      converted = Variant(number);
+      break;
     }
     case OptionKind::Bool:
-      bools_[slot] = ContentOr(Converted(value, ValueKind::Bool).IfBool());
-      return;
+      converted = Variant(ContentOr(Converted(value, ValueKind::Bool).IfBool()));
+      break;
   }
+  values_[static_cast<std::size_t>(index)] = std::move(converted);
 }
 
 CertificateChecks RequestOptions::certificateChecks() const {
-  const std::int32_t flags = ints_[4];
+  const std::int32_t flags = Number(RequestOption::SslErrorIgnoreFlags);
   CertificateChecks checks;
   checks.ignoreUnknownAuthority = (flags & kSslErrorFlagUnknownCA) != 0;
   checks.ignoreWrongUsage = (flags & kSslErrorFlagCertWrongUsage) != 0;
@@ -153,10 +139,12 @@ CertificateChecks RequestOptions::certificateChecks() const {
 }
 
 TlsVersions RequestOptions::tlsVersions() const {
-  const std::int32_t flags = ints_[9];
+  const std::int32_t flags = Number(RequestOption::SecureProtocols);
   TlsVersions versions{14, 9};  // none allowed unless a TLS bit is set
-  const std::pair<std::int32_t, int> bits[] = {
-      {kTls10, 10}, {kTls11, 11}, {kTls12, 12}, {kTls13, 13}};
+  const std::pair<std::int32_t, int> bits[] = {{kSecureProtocolTls1, 10},
+                                               {kSecureProtocolTls1_1, 11},
+                                               {kSecureProtocolTls1_2, 12},
+                                               {kSecureProtocolTls1_3, 13}};
   for (const auto& [bit, version] : bits) {
     if ((flags & bit) == 0) continue;
     versions.lowest = std::min(versions.lowest, version);

@@ -1,5 +1,5 @@
 #include "platform/request/RequestUrl.h"
-#include "platform/request/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>

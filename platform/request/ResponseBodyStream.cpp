@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/request/RaiseWinHttpError.h"
 #include "platform/request/WinHttpErrors.h"
 
 namespace kelvaro::platform {
@@ -48,8 +49,7 @@ Variant ResponseBodyStream::Invoke(const Member& member, const Arguments& argume
     case kPositionPut: {
       const std::int32_t position = arguments.Int32(0);
       if (position < 0 || static_cast<std::size_t>(position) > bytes_.size()) {
-        throw AutomationError(winhttp::kInvalidParameter, u"The parameter is incorrect.",
-                              winhttp::HResultOf(winhttp::kInvalidParameter));
+        winhttp::Raise(winhttp::kInvalidParameter);
       }
       position_ = static_cast<std::size_t>(position);
       return Variant();

@@ -1,5 +1,5 @@
 #include "platform/request/ResponseHeaders.h"
-#include "platform/request/AsciiCase.h"
+#include "text/AsciiCase.h"
 
 #include <algorithm>
 
@@ -24,9 +24,7 @@ std::optional<std::string_view> FindHeaderValue(std::string_view headers, std::s
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view lineName = line.substr(0, colon);
-    if (lineName.size() == name.size() &&
-        std::equal(lineName.begin(), lineName.end(), name.begin(),
-                   [](char a, char b) { return AsciiLower(a) == AsciiLower(b); })) {
+    if (EqualsIgnoringAsciiCase(lineName, name)) {
       return Trimmed(line.substr(colon + 1));
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kelvaro::platform::winhttp {
 
@@ -29,12 +30,68 @@ inline constexpr std::int32_t kInvalidServerResponse = 12152;  // the answer is 
 inline constexpr std::int32_t kInvalidHeader = 12153;          // a request header is refused
 inline constexpr std::int32_t kRedirectFailed = 12156;         // more redirects than allowed
 inline constexpr std::int32_t kSecureFailure = 12175;          // TLS handshake or certificate
-inline constexpr std::int32_t kHeaderSizeOverflow = 12183;     // response header section too big
-inline constexpr std::int32_t kResponseOverflow = 12184;       // response body over the cap
+// A response header section too big. The number is the platform's chunked-encoding overflow
+// (12183), kept as it is; the platform's own number for an over-long header section is 12182.
+inline constexpr std::int32_t kHeaderSizeOverflow = 12183;
+inline constexpr std::int32_t kResponseOverflow = 12184;  // response body over the cap
 
 // Reading the response of an asynchronous request that has not completed: the platform's
 // "data not yet available" status (E_PENDING), which is not a WinHTTP number.
 inline constexpr std::int32_t kPending = static_cast<std::int32_t>(0x8000000AU);
+
+// Every number above with the platform's name for it and the message raised with it.
+struct WinHttpError {
+  std::int32_t code;
+  std::string_view name;
+  std::u16string_view message;
+};
+
+inline constexpr WinHttpError kWinHttpErrors[] = {
+    {kInvalidParameter, "ERROR_INVALID_PARAMETER", u"The parameter is incorrect."},
+    {kTimeout, "ERROR_WINHTTP_TIMEOUT", u"The operation timed out"},
+    {kInternalError, "ERROR_WINHTTP_INTERNAL_ERROR",
+     u"An internal error occurred in the HTTP request object"},
+    {kInvalidUrl, "ERROR_WINHTTP_INVALID_URL", u"The URL is invalid"},
+    {kUnrecognisedScheme, "ERROR_WINHTTP_UNRECOGNIZED_SCHEME",
+     u"The URL does not use a recognized protocol"},
+    {kNameNotResolved, "ERROR_WINHTTP_NAME_NOT_RESOLVED",
+     u"The server name or address could not be resolved"},
+    {kOperationCancelled, "ERROR_WINHTTP_OPERATION_CANCELLED", u"The operation has been canceled"},
+    {kIncorrectHandleState, "ERROR_WINHTTP_INCORRECT_HANDLE_STATE",
+     u"The operation cannot be carried out because the request is not in the correct state"},
+    {kCannotConnect, "ERROR_WINHTTP_CANNOT_CONNECT",
+     u"A connection with the server could not be established"},
+    {kConnectionError, "ERROR_WINHTTP_CONNECTION_ERROR",
+     u"The connection with the server was terminated abnormally"},
+    {kClientCertificateNeeded, "ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED",
+     u"A certificate is required to complete client authentication"},
+    {kCannotCallBeforeOpen, "ERROR_WINHTTP_CANNOT_CALL_BEFORE_OPEN",
+     u"The operation cannot be carried out before the Open method is called"},
+    {kCannotCallBeforeSend, "ERROR_WINHTTP_CANNOT_CALL_BEFORE_SEND",
+     u"The operation cannot be carried out before the Send method is called"},
+    {kHeaderNotFound, "ERROR_WINHTTP_HEADER_NOT_FOUND",
+     u"The requested header could not be located"},
+    {kInvalidServerResponse, "ERROR_WINHTTP_INVALID_SERVER_RESPONSE",
+     u"The server returned an invalid or unrecognized response"},
+    {kInvalidHeader, "ERROR_WINHTTP_INVALID_HEADER", u"The header could not be added"},
+    {kRedirectFailed, "ERROR_WINHTTP_REDIRECT_FAILED",
+     u"The redirection failed because either the scheme changed or all attempts made to redirect "
+     u"failed"},
+    {kSecureFailure, "ERROR_WINHTTP_SECURE_FAILURE", u"A security error occurred"},
+    {kHeaderSizeOverflow, "ERROR_WINHTTP_CHUNKED_ENCODING_HEADER_SIZE_OVERFLOW",
+     u"The response headers exceeded the size limit of the request object"},
+    {kResponseOverflow, "ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW",
+     u"The response exceeded the size limit of the request object"},
+    {kPending, "E_PENDING", u"The data necessary to complete this operation is not yet available."},
+};
+
+// The message raised with `code`; a number not in the table gets a general one.
+constexpr std::u16string_view MessageOf(std::int32_t code) {
+  for (const WinHttpError& error : kWinHttpErrors) {
+    if (error.code == code) return error.message;
+  }
+  return u"The HTTP request failed";
+}
 
 // The HRESULT form in which the platform object hands an error number to its caller: a platform
 // error number (1 to 0xFFFF: 87 and the WinHTTP numbers) as 0x8007xxxx with the number in the low

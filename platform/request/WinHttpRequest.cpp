@@ -6,12 +6,13 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Coercion.h"
-#include "platform/request/AsciiCase.h"
 #include "platform/request/Charsets.h"
+#include "platform/request/RaiseWinHttpError.h"
 #include "platform/request/RequestHeaderValue.h"
 #include "platform/request/ResponseBodyStream.h"
 #include "platform/request/ResponseHeaders.h"
 #include "platform/request/WinHttpErrors.h"
+#include "text/AsciiCase.h"
 
 namespace kelvaro::platform {
 
@@ -39,60 +40,7 @@ enum MemberId {
   kOptionPut,
 };
 
-std::u16string Description(std::int32_t code) {
-  switch (code) {
-    case winhttp::kInvalidParameter:
-      return u"The parameter is incorrect.";
-    case winhttp::kTimeout:
-      return u"The operation timed out";
-    case winhttp::kInternalError:
-      return u"An internal error occurred in the HTTP request object";
-    case winhttp::kInvalidUrl:
-      return u"The URL is invalid";
-    case winhttp::kUnrecognisedScheme:
-      return u"The URL does not use a recognized protocol";
-    case winhttp::kNameNotResolved:
-      return u"The server name or address could not be resolved";
-    case winhttp::kOperationCancelled:
-      return u"The operation has been canceled";
-    case winhttp::kIncorrectHandleState:
-      return u"The operation cannot be carried out because the request is not in the correct "
-             u"state";
-    case winhttp::kCannotConnect:
-      return u"A connection with the server could not be established";
-    case winhttp::kConnectionError:
-      return u"The connection with the server was terminated abnormally";
-    case winhttp::kClientCertificateNeeded:
-      return u"A certificate is required to complete client authentication";
-    case winhttp::kCannotCallBeforeOpen:
-      return u"The operation cannot be carried out before the Open method is called";
-    case winhttp::kCannotCallBeforeSend:
-      return u"The operation cannot be carried out before the Send method is called";
-    case winhttp::kHeaderNotFound:
-      return u"The requested header could not be located";
-    case winhttp::kInvalidServerResponse:
-      return u"The server returned an invalid or unrecognized response";
-    case winhttp::kInvalidHeader:
-      return u"The header could not be added";
-    case winhttp::kRedirectFailed:
-      return u"The redirection failed because either the scheme changed or all attempts made to "
-             u"redirect failed";
-    case winhttp::kSecureFailure:
-      return u"A security error occurred";
-    case winhttp::kHeaderSizeOverflow:
-      return u"The response headers exceeded the size limit of the request object";
-    case winhttp::kResponseOverflow:
-      return u"The response exceeded the size limit of the request object";
-    case winhttp::kPending:
-      return u"The data necessary to complete this operation is not yet available.";
-    default:
-      return u"The HTTP request failed";
-  }
-}
-
-[[noreturn]] void Raise(std::int32_t code) {
-  throw AutomationError(code, Description(code), winhttp::HResultOf(code));
-}
+using winhttp::Raise;
 
 // tchar of HTTP: the characters a method or header name may consist of.
 bool IsTokenChar(char16_t c) {

@@ -10,58 +10,61 @@
 //       Prepares a new request; Async converts to a boolean (omitted or empty: false). Cancels a
 //       request still running, forgets the last response, the request headers and credentials
 //       (options, time-outs, proxy and client certificate stay). Method: an HTTP token, sent as
-//       written (else 87). Url: converted to the URL code page (option 2) and escaped by the rules
-//       of RequestUrl.h with options 3, 7 and 8; 12005 / 12006 for a URL that is no http/https
-//       URL (the object is then not open).
+//       written (else kInvalidParameter). Url: converted to the code page of option URLCodePage
+//       and escaped by the rules of RequestUrl.h with options EscapePercentInURL,
+//       UrlEscapeDisable and UrlEscapeDisableQuery; kInvalidUrl / kUnrecognisedScheme for a URL
+//       that is no http/https URL (the object is then not open).
 //   SetRequestHeader(Header: String, Value: String)
-//       After Open (else 12100), not while an asynchronous Send runs (12019). The name must be an
-//       HTTP token and the value may hold no control character but tab (else 12153: a CR, LF or
-//       NUL never reaches the wire). Spaces around the value are dropped; the value goes out as
-//       UTF-8, except a Referer's, which is escaped as a URL (RequestHeaderValue.h: a URL holding
-//       Chinese text or spaces goes out in the bytes of the request line). Setting a name again
-//       (letter case ignored) replaces the value in its first place; an empty value removes the
-//       header. Set headers go out in the order first set, right after Host. Applies to the next
-//       Send.
+//       After Open (else kCannotCallBeforeOpen), not while an asynchronous Send runs
+//       (kIncorrectHandleState). The name must be an HTTP token and the value may hold no
+//       control character but tab (else kInvalidHeader: a CR, LF or NUL never reaches the
+//       wire). Spaces around the value are dropped; the value goes out as UTF-8, except a
+//       Referer's, which is escaped as a URL (RequestHeaderValue.h: a URL holding Chinese text or
+//       spaces goes out in the bytes of the request line). Setting a name again (letter case
+//       ignored) replaces the value in its first place; an empty value removes the header. Set
+//       headers go out in the order first set, right after Host. Applies to the next Send.
 //   Send(Body: optional Variant)
-//       After Open (else 12100), not while an asynchronous Send runs (12019). Body: omitted or
-//       empty - none; a string - its UTF-8 bytes; a byte array - as is; a number or boolean - its
-//       text; an object - TypeMismatch outcome. No Content-Type is added. For GET and HEAD (any
-//       letter case) the body given is dropped unread: "If the HTTP verb of the object's Open is
-//       "GET", this method sends the request without Body, even if it is provided by the calling
-//       application." HEAD is treated the same, as a body has no meaning there either. Synchronous:
-//       returns when the whole response is in, or raises the transfer's error. Asynchronous: starts
-//       the request and returns at once. Send may be called again after a completed request: the
-//       same request goes out anew.
+//       After Open (else kCannotCallBeforeOpen), not while an asynchronous Send runs
+//       (kIncorrectHandleState). Body: omitted or empty - none; a string - its UTF-8 bytes; a byte
+//       array - as is; a number or boolean - its text; an object - TypeMismatch outcome. No
+//       Content-Type is added. For GET and HEAD (any letter case) the body given is dropped unread:
+//       "If the HTTP verb of the object's Open is "GET", this method sends the request without
+//       Body, even if it is provided by the calling application." HEAD is treated the same, as a
+//       body has no meaning there either. Synchronous: returns when the whole response is in, or
+//       raises the transfer's error. Asynchronous: starts the request and returns at once. Send may
+//       be called again after a completed request: the same request goes out anew.
 //   WaitForResponse(Timeout: optional Variant) As Bool
 //       Seconds (fractions allowed, millisecond precision); omitted, empty or -1: no limit; other
-//       negative values: 87. True when the response is complete (at once for a synchronous one),
-//       false when the time ran out; the request keeps going. A request that failed raises its
-//       error here. Before any Send since the last Open: 12101.
+//       negative values: kInvalidParameter. True when the response is complete (at once for a
+//       synchronous one), false when the time ran out; the request keeps going. A request that
+//       failed raises its error here. Before any Send since the last Open: kCannotCallBeforeSend.
 //   Abort()
 //       Cancels a running asynchronous request (its connection is closed); the object stays open
 //       and may Send again. Without a running request: nothing.
 //   SetTimeouts(ResolveTimeout, ConnectTimeout, SendTimeout, ReceiveTimeout: Int32)
-//       Milliseconds; 0 or -1 unlimited; below -1: 87. Defaults: unlimited, 60000, 30000, 30000.
-//       Send and receive limit stalls (no byte moving for that long), not whole transfers.
-//       Applies from the next Send.
+//       Milliseconds; 0 or -1 unlimited; below -1: kInvalidParameter. Defaults: unlimited, 60000,
+//       30000, 30000. Send and receive limit stalls (no byte moving for that long), not whole
+//       transfers. Applies from the next Send.
 //   SetProxy(ProxySetting: Int32, ProxyServer: optional Variant, BypassList: optional Variant)
 //       0 the system's configuration (the http_proxy, https_proxy, no_proxy environment, read at
 //       each Send), 1 direct, 2 the named server and bypass list (formats in ProxyRoute.h); any
-//       other setting: 87. Server and list are converted to strings.
+//       other setting: kInvalidParameter. Server and list are converted to strings.
 //   SetCredentials(UserName: String, Password: String, Flags: Int32)
-//       After Open (else 12100). Flags 0: for the server, 1: for the proxy; else 87. Used when the
+//       After Open (else kCannotCallBeforeOpen). Flags 0: for the server, 1: for the proxy; else
+//       kInvalidParameter. Used when the
 //       server (proxy) asks for authentication (Basic, Digest, NTLM, Negotiate as libcurl
 //       offers); server credentials are not sent to another host a redirect leads to. Until the
 //       next Open.
 //   SetClientCertificate(ClientCertificate: String)
 //       The client certificate for https: here the path of a PEM file holding certificate and
 //       private key (there is no certificate store); empty: none. A file that cannot be used
-//       fails the next https Send with 12044. Kept across Open.
+//       fails the next https Send with kClientCertificateNeeded. Kept across Open.
 //   SetAutoLogonPolicy(AutoLogonPolicy: Int32)
-//       0, 1 or 2 (else 87); stored only: there are no logged-on user's credentials to send.
+//       0, 1 or 2 (else kInvalidParameter); stored only: there are no logged-on user's credentials
+//       to send.
 //   GetResponseHeader(Header: String) As String
 //       The value of the first response header of that name (letter case ignored), spaces
-//       around it removed; 12150 when there is none.
+//       around it removed; kHeaderNotFound when there is none.
 //   GetAllResponseHeaders() As String
 //       The final response's header lines as received, each ending in CR LF, without the status
 //       line, and then one more CR LF: "The last entry is followed by two delimiters (13, 10, 13,
@@ -72,12 +75,12 @@
 //   ResponseBody As Variant    the body as a byte array; the empty value when there is no body
 //   ResponseStream As Variant  a ResponseBodyStream object (ResponseBodyStream.h) over a copy of
 //                              the body
-//   Option(Option: Int32) As Variant, read and write: see RequestOptions.h.
+//   Option(Option: Int32) As Variant, read and write: see RequestOption.h.
 //
 // Response members (GetResponseHeader to ResponseStream) need a completed response: when nothing
-// was sent since the last Open (or there was no Open) they raise 12101, "cannot call before Send";
-// after an aborted request, or a failed one whose error was raised already, 12019; while an
-// asynchronous request is still running, kPending (the platform's "not yet available" status).
+// was sent since the last Open (or there was no Open) they raise kCannotCallBeforeSend; after an
+// aborted request, or a failed one whose error was raised already, kIncorrectHandleState; while
+// an asynchronous request is still running, kPending (the platform's "not yet available" status).
 // The error of a failed asynchronous request is raised once, by the first WaitForResponse or
 // response member that finds it. Header texts are decoded by DecodeHeaderText (Charsets.h).
 //
@@ -88,8 +91,9 @@
 // time-outs still count, and are checked on the next call).
 //
 // Limits: one response body may hold at most kMaxResponseBodyBytes (64 MiB) and one header
-// section at most option 15's size; past them the request fails with 12184 / 12183 instead of
-// growing without bound. Redirects: see HttpTransfer.h, with options 6, 12 and 14.
+// section at most MaxResponseHeaderSize; past them the request fails with kResponseOverflow /
+// kHeaderSizeOverflow instead of growing without bound. Redirects: see HttpTransfer.h, with
+// options EnableRedirects, EnableHttpsToHttpRedirects and MaxAutomaticRedirects.
 // Connections: a connection a completed request leaves open stays with the object, and later
 // requests to the same scheme, host and port through the same proxy reuse it, as a browser keeps
 // its connections alive (one the server has closed meanwhile is replaced by a new one). A request
@@ -106,13 +110,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ProgIds.h"
 #include "platform/automation/AutomationObject.h"
 #include "platform/request/HttpTransfer.h"
 #include "platform/request/RequestOptions.h"
 
 namespace kelvaro::platform {
-
-inline constexpr char kWinHttpRequestProgId[] = "WinHttp.WinHttpRequest.5.1";
 
 class WinHttpRequest final : public AutomationObject {
  public:

@@ -3,24 +3,20 @@
 // object's stall time-outs (SetTimeouts, here a few hundred milliseconds instead of the defaults'
 // 30 and 60 seconds) end each request with the time-out error; the query still writes its line,
 // and the window works afterwards. How long each took is printed, not checked.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "app/SharedClient.h"
 #include "lookup/LookupProtocol.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/request/WinHttpErrors.h"
 #include "platform/request/tests/RawServer.h"
+#include "platform/request/tests/UnacceptingServer.h"
 #include "tests/robustness/ProcessMemory.h"
 #include "tests/robustness/ProgramFixture.h"
 
@@ -159,30 +155,19 @@ TEST_F(StallTest, ChunkExtensionTrickledEndsAtTheFramingBound) {
 
 // The service's port takes no connection: its listening queue is full and nothing accepts.
 TEST_F(StallTest, ConnectTimeOutEndsAConnectionThatIsNeverAccepted) {
-  platform::testing::RawServer silent(nullptr, /*accepting=*/false);
-  std::vector<int> fillers;
-  for (int i = 0; i < 3; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(silent.port()));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    fillers.push_back(fd);
+  {
+    const platform::testing::UnacceptingServer silent;
+    SetProxy("http://127.0.0.1:" + std::to_string(silent.port()));
+
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(SendBaseInfoRequest(), winhttp::kTimeout);
+    std::printf("[figure] connect stall: Send returned after %lld ms (connect time-out %d ms)\n",
+                MsSince(start), kShort);
+    SetNumber("13800138000");
+    start = Clock::now();
+    EXPECT_EQ(ClickQuery(), kEmptyLine);
+    std::printf("[figure] connect stall: query took %lld ms\n", MsSince(start));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  SetProxy("http://127.0.0.1:" + std::to_string(silent.port()));
-
-  Clock::time_point start = Clock::now();
-  EXPECT_EQ(SendBaseInfoRequest(), winhttp::kTimeout);
-  std::printf("[figure] connect stall: Send returned after %lld ms (connect time-out %d ms)\n",
-              MsSince(start), kShort);
-  SetNumber("13800138000");
-  start = Clock::now();
-  EXPECT_EQ(ClickQuery(), kEmptyLine);
-  std::printf("[figure] connect stall: query took %lld ms\n", MsSince(start));
-
-  for (const int fd : fillers) ::close(fd);
   SetProxy(service_.ProxyUrl());
   ExpectGoodQueryStillWorks();
 }

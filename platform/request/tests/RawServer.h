@@ -58,6 +58,9 @@ class RawServer {
   std::thread acceptor_;
 };
 
+// A complete answer with the body "ok".
+inline constexpr char kOkResponse[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
 // A handler that records each request (ReadRequest) and answers with `response`.
 RawServer::Handler AnswerWith(std::string response);
 
