@@ -113,6 +113,28 @@ TEST(CodePageTest, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
   }
 }
 
+// What a decoder makes of unreadable bytes (U+FFFD, one "?" each here), alone, in long runs that
+// fill whole blocks, and among Chinese and ASCII: the result is sized for one byte per U+FFFD.
+TEST(CodePageTest, RunsOfReplacementCharactersConvertAsTheConverterConverts) {
+  const std::u16string run(300, u'\uFFFD');
+  const struct {
+    const char* label;
+    std::u16string text;
+  } cases[] = {
+      {"one", u"\uFFFD"},
+      {"a long run", run},
+      {"among Chinese", u"\u4E2D" + run + u"\u6587\uFFFD\u4E2D"},
+      {"among ASCII and a pair", u"a" + run + u"\U0001F600b\uFFFD" + run},
+      {"before a NUL", run + std::u16string(1, u'\0') + run},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string_view whole(c.text);
+    const std::u16string_view text = whole.substr(0, whole.find(u'\0'));
+    EXPECT_EQ(Show(FromUtf16(c.text)), Show(ConverterOutput(text)));
+  }
+}
+
 TEST(CodePageTest, TextEndsAtTheFirstNul) {
   EXPECT_EQ(FromUtf16(std::u16string(u"ab\0cd", 5)).bytes(), "ab");
   EXPECT_EQ(FromUtf16(std::u16string(u"\u4E2D\0\u6587", 3)).bytes(), "\xD6\xD0");
