@@ -14,6 +14,13 @@
 
 namespace kelvaro {
 
+// Whether DecodeWithPlatformConverter can ever decode here.
+#if defined(_WIN32)
+inline constexpr bool kHasPlatformCharsetConverter = true;
+#else
+inline constexpr bool kHasPlatformCharsetConverter = false;
+#endif
+
 // The bytes decoded from `charset` into UTF-16, up to the end of the bytes; std::nullopt when the
 // platform has no converter of its own or the converter does not know the charset.
 std::optional<std::u16string> DecodeWithPlatformConverter(const platform::Bytes& bytes,

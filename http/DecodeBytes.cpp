@@ -1,10 +1,13 @@
 #include "http/DecodeBytes.h"
 
+#include <utility>
+
 #include "http/CharsetConverter.h"
 #include "platform/ProgIds.h"
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Coercion.h"
 #include "text/CodePage.h"
 
 namespace kelvaro {
@@ -30,11 +33,15 @@ bool CannotBeDriven(CallOutcome outcome) {
 }  // namespace
 
 Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charset) {
+  return DecodeBytes(platform::Bytes(bytes), charset);
+}
+
+Text DecodeBytes(platform::Bytes&& bytes, const std::optional<Text>& charset) {
   using platform::CallMethod;
   using platform::LastCallOutcome;
   using platform::ObjectRef;
-  using platform::Variant;
   using platform::PutProperty;
+  using platform::Variant;
   constexpr std::int32_t kBinary = 1;
   constexpr std::int32_t kTextType = 2;
   constexpr std::int32_t kReadWrite = 3;
@@ -52,8 +59,13 @@ Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charse
   note();
   CallMethod(stream, "Open");
   note();
-  // The one copy of the bytes on this side of the call: the Variant is handed over, not copied.
-  CallMethod(stream, "Write", {Variant(bytes)});
+  if constexpr (kHasPlatformCharsetConverter) {
+    // The bytes stay here for the platform's converter, should the stream fail to decode them.
+    CallMethod(stream, "Write", {Variant(platform::Bytes(bytes))});
+  } else {
+    // The caller's bytes move into the argument, which is gone once the stream has its own copy.
+    CallMethod(stream, "Write", {Variant(std::move(bytes))});
+  }
   note();
   // Back to the start before switching to text: the stream changes Type and Charset only there.
   PutProperty(stream, "Position", std::int32_t{0});
@@ -62,18 +74,28 @@ Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charse
   note();
   PutProperty(stream, "Charset", charsetName);
   note();
-  Text result = platform::CallText(stream, "ReadText");
-  const CallOutcome read = LastCallOutcome();
-  driven = driven && read != CallOutcome::Other && !CannotBeDriven(read);
+  // The text comes back as the stream gives it (UTF-16) and becomes code page 936 only after the
+  // stream is closed, so that the stream's copy of the bytes is gone before the code page text
+  // is made. The conversion is the call boundary's own for a String result; whatever outcome it
+  // could record is the Close's by the time this function returns.
+  Variant read = platform::CallVariant(stream, "ReadText");
+  const CallOutcome readOutcome = LastCallOutcome();
+  driven = driven && readOutcome != CallOutcome::Other && !CannotBeDriven(readOutcome);
   CallMethod(stream, "Close");
   stream.Clear();
   if (!driven) {
     // The stream object is not available: the platform's own converter decodes, when it has one.
     if (std::optional<std::u16string> decoded = DecodeWithPlatformConverter(bytes, charsetName)) {
-      result = FromUtf16(*decoded);
+      return FromUtf16(*decoded);
     }
   }
-  return result;
+  Variant utf16;
+  if (platform::ConvertVariant(std::move(read), platform::ValueKind::String, utf16) !=
+      platform::CallOutcome::Success) {
+    return Text();
+  }
+  std::optional<std::u16string> units = utf16.Take<std::u16string>();
+  return units ? FromUtf16(*units) : Text();
 }
 
 }  // namespace kelvaro

@@ -17,8 +17,11 @@ namespace kelvaro {
 // of its members could not be bound (no dispatch interface, no type information, an unknown
 // member), or ReadText failed other than by an error the stream raised. An error the stream
 // raises (a charset it refuses, for instance) is its answer and is kept. LastError reports the
-// stream's last call either way.
+// stream's last call either way (the Close's).
 [[nodiscard]] Text DecodeBytes(const platform::Bytes& bytes,
+                               const std::optional<Text>& charset = std::nullopt);
+// As above, taking the bytes over: they are freed as soon as the stream holds its copy.
+[[nodiscard]] Text DecodeBytes(platform::Bytes&& bytes,
                                const std::optional<Text>& charset = std::nullopt);
 
 }  // namespace kelvaro

@@ -103,8 +103,7 @@ Bytes HttpClient::ResponseBody() {
 Text HttpClient::ResponseBodyText() { return TextFromBytes(ResponseBody()); }
 
 Text HttpClient::ResponseBodyUtf8() {
-  const Bytes bytes = ResponseBody();
-  return DecodeBytes(bytes, Text("UTF-8"));
+  return DecodeBytes(ResponseBody(), Text("UTF-8"));
 }
 
 Variant HttpClient::ResponseStream() {

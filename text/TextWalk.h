@@ -178,20 +178,63 @@ class ForwardWalkSearch {
   ForwardByteFinder finder_;
 };
 
+// How common a byte is in the texts the system searches (answers: JSON and HTML, ASCII with
+// Chinese), higher for more common: blanks, punctuation and digits first, then the lead-range
+// bytes of Chinese text, the rarer punctuation, then lower-case letters by their frequency in
+// English, upper-case and control bytes least. Only the order matters: it picks which byte of a
+// sought text the backward search looks for.
+inline constexpr std::array<unsigned char, 256> kByteRank = [] {
+  std::array<unsigned char, 256> rank{};
+  for (std::size_t i = 0x80; i < rank.size(); ++i) rank[i] = 100;
+  for (const char c : std::string_view(" \"',:.;=/<>{}[]()-_0123456789\r\n\t")) {
+    rank[static_cast<unsigned char>(c)] = 200;
+  }
+  for (const char c : std::string_view("&%+?!@#*\\|$~^`")) rank[static_cast<unsigned char>(c)] = 95;
+  // Lower-case letters, most common first; an upper-case letter ranks just under its lower case.
+  constexpr std::string_view kLetters = "etaoinshrdlcumwfgypbvkjxqz";
+  for (std::size_t i = 0; i < kLetters.size(); ++i) {
+    const auto letter = static_cast<unsigned char>(kLetters[i]);
+    rank[letter] = static_cast<unsigned char>(90 - 3 * i);
+    rank[static_cast<std::size_t>(letter - ('a' - 'A'))] = static_cast<unsigned char>(89 - 3 * i);
+  }
+  return rank;
+}();
+
+// The offset in the non-empty `sought` of its least common byte (the first of equals). When
+// letter case is ignored a letter counts as its lower case, since both cases are looked for.
+inline std::size_t RarestByteOffset(std::string_view sought, bool ignoreCase) {
+  std::size_t best = 0;
+  unsigned bestRank = 256;
+  for (std::size_t i = 0; i < sought.size(); ++i) {
+    const unsigned char byte = ignoreCase ? Fold(sought[i]) : static_cast<unsigned char>(sought[i]);
+    if (kByteRank[byte] < bestRank) {
+      bestRank = kByteRank[byte];
+      best = i;
+    }
+  }
+  return best;
+}
+
 // The last character start c of the walk from the text's first byte where the non-empty `sought`
 // matches and ends within the first `end` bytes (c + sought.size() <= end), or kNone.
+//
+// Candidates come from the sought text's least common byte (at offset k in it): every match at c
+// has that byte at c + k, so looking for it from end - sought.size() + k downwards meets every
+// candidate in turn, far fewer of them than for a first byte such as a quote.
 inline std::size_t FindLastInWalk(std::string_view text, std::string_view sought, std::size_t end,
                                   bool ignoreCase) {
   if (sought.size() > end || end > text.size()) return kNone;
-  BackwardByteFinder finder(text, sought.front(), ignoreCase);
+  const std::size_t k = RarestByteOffset(sought, ignoreCase);
+  BackwardByteFinder finder(text, sought[k], ignoreCase);
   // Cache of the last run of lead-range bytes scanned: bytes [runStart, runTop) are all >= 0x80
   // and runStart starts a character, so any c in (runStart, runTop] is settled by parity.
   std::size_t runStart = 0;
   std::size_t runTop = 0;
-  std::size_t last = end - sought.size();
+  std::size_t last = end - sought.size() + k;
   for (;;) {
-    const std::size_t c = finder.Prev(last);
-    if (c == kNone) return kNone;
+    const std::size_t hit = finder.Prev(last);
+    if (hit == kNone || hit < k) return kNone;
+    const std::size_t c = hit - k;
     bool startsCharacter = true;
     if (c > 0 && IsLeadByte(text[c - 1])) {
       if (!(runStart < c && c <= runTop)) {
@@ -204,7 +247,7 @@ inline std::size_t FindLastInWalk(std::string_view text, std::string_view sought
     }
     if (startsCharacter && BytesMatch(text.data() + c, sought, ignoreCase)) return c;
     if (c == 0) return kNone;
-    last = c - 1;
+    last = hit - 1;
   }
 }
 

@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         [&] { return MicrosecondsPerCall(baseline, baselineCalls); });
     medians.push_back(m);
     bench::PrintRow({std::string("DecodeBytes ") + size.name + " vs ICU ucnv_convert", m.program,
-                     m.baseline, "us", m.ratio, "<= 2.00", m.ratio <= 2.0});
+                     m.baseline, "us", m.ratio, "<= 1.50", m.ratio <= 1.5});
   }
   // Growth over each 16-fold step (the first size is not one of them).
   for (std::size_t i = 2; i < std::size(kSizes); ++i) {

@@ -71,6 +71,12 @@ class Arguments {
   bool Given(std::size_t index) const { return index < entries_.size() && entries_[index].given; }
   // The value as passed; an Empty Variant when omitted.
   const Variant& Value(std::size_t index) const;
+  // The same value as held for the call, shared with the caller and never changed by anyone;
+  // null when omitted. An object that only reads a large value may keep this share of it instead
+  // of a copy.
+  std::shared_ptr<const Variant> SharedValue(std::size_t index) const {
+    return Given(index) ? entries_[index].value : nullptr;
+  }
 
   // Typed reads: the value when given and of that kind, else `fallback` (so the fallback is the
   // default an object substitutes for an omitted optional argument).

@@ -51,23 +51,52 @@ const char* AsChars(const std::uint8_t* bytes) {
   return reinterpret_cast<const char*>(bytes);
 }
 
+bool IsUtf8Continuation(std::uint8_t byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// Where to cut `bytes` into a first piece of at most `most` bytes (all of them when they are
+// fewer) so that decoding the pieces one by one gives what decoding them whole gives. A cut just
+// before a byte that is not a continuation byte is always safe: no character nor invalid
+// subpart runs across it. Else, when the three bytes before the cut are continuation bytes too,
+// no subpart holds both the byte before the cut and the one after (a subpart is at most a lead
+// byte and three continuation bytes), so the cut is safe as well.
+std::size_t PieceEnd(std::span<const std::uint8_t> bytes, std::size_t most) {
+  if (bytes.size() <= most) return bytes.size();
+  for (std::size_t back = 0; back < 4; ++back) {
+    if (!IsUtf8Continuation(bytes[most - back])) return most - back;
+  }
+  return most;
+}
+
 // The most units ICU's string functions take in one call.
 constexpr std::size_t kLargestIcuLength = std::numeric_limits<int32_t>::max();
 
 // UTF-8 is what the system reads nearly always; ICU's string function for it is markedly faster
 // than its converter and substitutes the same way (one U+FFFD per maximal invalid subpart).
 // nullopt when the bytes are too many for one call.
+//
+// The bytes are decoded in pieces through a small buffer and appended to a text whose room is
+// only reserved: never more UTF-16 units than UTF-8 bytes, but mostly fewer (a Chinese character
+// takes three bytes and one unit), and reserved room that is never written is never touched, so
+// the text costs the memory of what it holds.
 std::optional<std::u16string> DecodeUtf8(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kLargestIcuLength) return std::nullopt;
-  // Never more UTF-16 units than UTF-8 bytes.
-  std::u16string out(bytes.size(), u'\0');
-  int32_t written = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(out.data(), static_cast<int32_t>(out.size()), &written,
-                       AsChars(bytes.data()), static_cast<int32_t>(bytes.size()),
-                       kReplacementCharacter, nullptr, &status);
-  if (U_FAILURE(status)) return std::nullopt;
-  out.resize(static_cast<std::size_t>(written));
+  constexpr std::size_t kPiece = 4096;
+  std::array<UChar, kPiece> buffer;  // NOLINT(cppcoreguidelines-pro-type-member-init): output
+  std::u16string out;
+  out.reserve(bytes.size());
+  while (!bytes.empty()) {
+    const std::size_t end = PieceEnd(bytes, kPiece);
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(buffer.data(), static_cast<int32_t>(buffer.size()), &written,
+                         AsChars(bytes.data()), static_cast<int32_t>(end), kReplacementCharacter,
+                         nullptr, &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    out.append(buffer.data(), static_cast<std::size_t>(written));
+    bytes = bytes.subspan(end);
+  }
   return out;
 }
 

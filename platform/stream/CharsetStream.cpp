@@ -150,16 +150,16 @@ Variant CharsetStream::Invoke(const Member& member, const Arguments& arguments) 
       return PutPosition(arguments.Int32(0));
     case kSizeGet:
       RequireOpen();
-      return Variant(AsInt32(bytes_.size()));
+      return Variant(AsInt32(Stored().size()));
     case kEosGet:
       RequireOpen();
-      return Variant(position_ >= bytes_.size());
+      return Variant(position_ >= Stored().size());
     case kOpen:
       return Open(arguments);
     case kClose:
       return Close();
     case kWrite:
-      return Write(arguments.Value(0));
+      return Write(arguments);
     case kRead:
       return Read(arguments);
     case kReadText:
@@ -207,9 +207,9 @@ Variant CharsetStream::PutPosition(std::int32_t position) {
   RequireOpen();
   if (position < 0) Raise(kInvalidArgument);
   const auto newPosition = static_cast<std::size_t>(position);
-  if (newPosition > bytes_.size()) {
+  if (newPosition > Stored().size()) {
     RequireWritable();
-    bytes_.resize(newPosition, 0);
+    Editable().resize(newPosition, 0);
   }
   position_ = newPosition;
   return {};
@@ -225,6 +225,7 @@ Variant CharsetStream::Open(const Arguments& arguments) {
   }
   open_ = true;
   bytes_.clear();
+  written_.reset();
   position_ = 0;
   return {};
 }
@@ -233,16 +234,24 @@ Variant CharsetStream::Close() {
   RequireOpen();
   open_ = false;
   std::vector<std::uint8_t>().swap(bytes_);  // gives the memory back, not just the contents
+  written_.reset();
   position_ = 0;
   return {};
 }
 
-Variant CharsetStream::Write(const Variant& buffer) {
+Variant CharsetStream::Write(const Arguments& arguments) {
   RequireOpen();
   if (type_ != kTypeBinary) Raise(kInvalidArgument);
   RequireWritable();
-  const Bytes* bytes = buffer.IfBytes();
+  const Bytes* bytes = arguments.Value(0).IfBytes();
   if (bytes == nullptr) Raise(kInvalidArgument);
+  std::shared_ptr<const Variant> shared = arguments.SharedValue(0);
+  if (shared && Stored().empty() && !bytes->empty() && bytes->size() <= kLargestSize) {
+    // The usual first write of a stream: its bytes are the array itself, shared, not copied.
+    position_ = bytes->size();
+    written_ = std::move(shared);
+    return {};
+  }
   WriteAtPosition(*bytes);
   return {};
 }
@@ -277,7 +286,7 @@ Variant CharsetStream::ReadText(const Arguments& arguments) {
 
   if (count == kReadAll) {
     std::u16string text = codec.Decode(rest);
-    position_ = bytes_.size();
+    position_ = Stored().size();
     return Variant(std::move(text));
   }
   CharsetCodec::Partial partial =
@@ -326,16 +335,33 @@ void CharsetStream::RequireWritable() const {
 
 void CharsetStream::WriteAtPosition(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > kLargestSize - position_) Raise(kInvalidArgument);
+  std::vector<std::uint8_t>& stored = Editable();
   // Over the bytes already there, then beyond the end; one pass over the new bytes.
-  const std::size_t over = std::min(bytes.size(), bytes_.size() - position_);
-  const auto at = bytes_.begin() + static_cast<std::ptrdiff_t>(position_);
+  const std::size_t over = std::min(bytes.size(), stored.size() - position_);
+  const auto at = stored.begin() + static_cast<std::ptrdiff_t>(position_);
   std::copy_n(bytes.begin(), over, at);
-  bytes_.insert(bytes_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(over), bytes.end());
+  stored.insert(stored.end(), bytes.begin() + static_cast<std::ptrdiff_t>(over), bytes.end());
   position_ += bytes.size();
 }
 
 std::span<const std::uint8_t> CharsetStream::Rest() const {
-  return std::span<const std::uint8_t>(bytes_).subspan(position_);
+  return Stored().subspan(position_);
+}
+
+std::span<const std::uint8_t> CharsetStream::Stored() const {
+  if (written_) {
+    if (const Bytes* kept = written_->IfBytes()) return *kept;
+  }
+  return bytes_;
+}
+
+std::vector<std::uint8_t>& CharsetStream::Editable() {
+  if (written_) {
+    const std::span<const std::uint8_t> kept = Stored();
+    bytes_.assign(kept.begin(), kept.end());
+    written_.reset();
+  }
+  return bytes_;
 }
 
 std::u16string_view CharsetStream::LineSeparatorText() const {

@@ -57,6 +57,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -83,7 +84,7 @@ class CharsetStream final : public AutomationObject {
   Variant PutPosition(std::int32_t position);
   Variant Open(const Arguments& arguments);
   Variant Close();
-  Variant Write(const Variant& buffer);
+  Variant Write(const Arguments& arguments);
   Variant Read(const Arguments& arguments);
   Variant ReadText(const Arguments& arguments);
   Variant WriteText(const Arguments& arguments);
@@ -96,6 +97,10 @@ class CharsetStream final : public AutomationObject {
   void WriteAtPosition(std::span<const std::uint8_t> bytes);
   // The bytes from the position to the end.
   std::span<const std::uint8_t> Rest() const;
+  // The stream's bytes: the written array while it is kept as it was passed, else bytes_.
+  std::span<const std::uint8_t> Stored() const;
+  // bytes_, holding the stream's bytes, for a change to them.
+  std::vector<std::uint8_t>& Editable();
   std::u16string_view LineSeparatorText() const;
   CharsetCodec& Codec();
 
@@ -106,6 +111,10 @@ class CharsetStream final : public AutomationObject {
   std::u16string charsetName_;
   std::optional<CharsetCodec> codec_;  // made from charsetName_ when first needed
   std::vector<std::uint8_t> bytes_;
+  // A byte array written whole into the empty stream is kept as the caller passed it (the call
+  // boundary never changes an argument's value) instead of being copied; the first change to the
+  // bytes copies it into bytes_. Set only while bytes_ is empty.
+  std::shared_ptr<const Variant> written_;
   std::size_t position_ = 0;
 };
 

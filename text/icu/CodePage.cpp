@@ -132,36 +132,55 @@ char* ConvertSurrogates(std::u16string_view run, char* target, char* end) {
   return U_FAILURE(status) ? nullptr : target;
 }
 
-// Where a UTF-16 text ends for the code page (before its first U+0000) and how many of its units
-// lie above ASCII.
+// Where a UTF-16 text ends for the code page (before its first U+0000), how many of its units
+// lie above ASCII and how many of those are U+FFFD (what a decoder puts for bytes it could not
+// read: a whole text of them is not unusual).
 struct Extent {
   std::size_t length = 0;
   std::size_t nonAscii = 0;
+  std::size_t replacements = 0;
 };
 
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
 // One pass over the units. Whole blocks are checked without an early exit, as plain reductions
-// (least unit, count above ASCII) that the compiler turns into vector code; the block that holds
-// the first U+0000 is walked unit by unit.
+// (any U+0000, count above ASCII, count of U+FFFD) that the compiler turns into vector code; the
+// block that holds the first U+0000 is walked unit by unit.
 Extent Measure(std::u16string_view units) {
   constexpr std::size_t kBlock = 64;
   Extent extent;
   std::size_t i = 0;
   for (; i + kBlock <= units.size(); i += kBlock) {
-    std::uint16_t least = 0xFFFF;
-    std::uint16_t above = 0;  // at most kBlock
+    // Counts of at most kBlock each; written with equality tests only, which every x86-64
+    // processor's vector unit has for 16-bit units.
+    std::uint16_t zeros = 0;
+    std::uint16_t above = 0;
+    std::uint16_t replaced = 0;
     for (std::size_t j = 0; j < kBlock; ++j) {
       const std::uint16_t unit = units[i + j];
-      least = std::min(least, unit);
-      above = static_cast<std::uint16_t>(above + (unit > 0x7F ? 1 : 0));
+      zeros = static_cast<std::uint16_t>(zeros + (unit == 0 ? 1 : 0));
+      above = static_cast<std::uint16_t>(above + ((unit & 0xFF80) != 0 ? 1 : 0));
+      replaced = static_cast<std::uint16_t>(replaced + (unit == kReplacementCharacter ? 1 : 0));
     }
-    if (least == 0) break;
+    if (zeros != 0) break;
     extent.nonAscii += above;
+    extent.replacements += replaced;
   }
   for (; i < units.size() && units[i] != u'\0'; ++i) {
     extent.nonAscii += units[i] > 0x7F ? 1u : 0u;
+    extent.replacements += units[i] == kReplacementCharacter ? 1u : 0u;
   }
   extent.length = i;
   return extent;
+}
+
+constexpr std::size_t kAsciiBlock = 8;
+
+// Whether the kAsciiBlock units from `units` are all ASCII.
+bool IsAsciiBlock(const char16_t* units) {
+  char16_t any = 0;
+  for (std::size_t j = 0; j < kAsciiBlock; ++j) any = static_cast<char16_t>(any | units[j]);
+  return any < 0x80;
 }
 
 bool IsAscii(std::string_view bytes) {
@@ -195,11 +214,22 @@ Text FromUtf16(std::u16string_view utf16) {
 
   BmpCodePage& codePage = ThreadBmpCodePage();
   // An ASCII unit gives one byte, any other unit at most two (a surrogate pair gives one "?"), so
-  // the output fits; what the code page drops or shortens is cut off at the end.
-  std::string out(utf16.size() + extent.nonAscii, '\0');
+  // the output fits; what the code page drops or shortens is cut off at the end. U+FFFD gives one
+  // byte when the code page lacks it (as "?"), which leaves a text of unreadable bytes no room it
+  // does not fill.
+  const std::size_t replacementBytes = codePage.BytesOf(kReplacementCharacter) > 0xFF ? 2 : 1;
+  std::string out(utf16.size() + extent.nonAscii - (2 - replacementBytes) * extent.replacements,
+                  '\0');
   char* target = out.data();
   char* const end = out.data() + out.size();
   for (std::size_t i = 0; i < utf16.size();) {
+    // Runs of ASCII, most of an answer, eight units at a time (as vector code).
+    while (i + kAsciiBlock <= utf16.size() && IsAsciiBlock(utf16.data() + i)) {
+      for (std::size_t j = 0; j < kAsciiBlock; ++j) target[j] = static_cast<char>(utf16[i + j]);
+      target += kAsciiBlock;
+      i += kAsciiBlock;
+    }
+    if (i == utf16.size()) break;
     const char16_t unit = utf16[i];
     if (unit < 0x80) {
       *target++ = static_cast<char>(unit);

@@ -217,6 +217,26 @@ TEST_P(TextWalkAgreementTest, SearchesAgreeWithThePlainWalk) {
   }
 }
 
+// The backward search looks for the sought text's least common byte, wherever it stands in it:
+// longer pieces of the text put that byte after lead bytes, look-alike second bytes and letters
+// of either case.
+TEST_P(TextWalkAgreementTest, ReverseSearchOnAnyByteOfTheSoughtAgrees) {
+  Generator gen(9001u + static_cast<std::uint32_t>(GetParam().maxLength));
+  for (int round = 0; round < GetParam().rounds; ++round) {
+    const std::string text = gen.Bytes(GetParam().maxLength);
+    if (text.empty()) continue;
+    const std::size_t from = gen.Below(text.size());
+    const std::string sought = text.substr(from, 2 + gen.Below(6));
+    const auto start = gen.Position(text.size());
+    const bool ignoreCase = gen.Flag();
+    SCOPED_TRACE(::testing::Message() << Show(text) << " sought " << Show(sought) << " start "
+                                      << (start ? std::to_string(*start) : "none")
+                                      << (ignoreCase ? " ignoring case" : ""));
+    ASSERT_EQ(FindTextReverse(AsText(text), AsText(sought), start, ignoreCase),
+              PlainFindReverse(text, sought, start, ignoreCase));
+  }
+}
+
 TEST_P(TextWalkAgreementTest, ReplaceAgreesWithThePlainWalk) {
   Generator gen(777u + static_cast<std::uint32_t>(GetParam().maxLength));
   for (int round = 0; round < GetParam().rounds; ++round) {

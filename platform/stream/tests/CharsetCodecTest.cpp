@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <string>
@@ -118,6 +119,42 @@ TEST(CharsetCodecTest, DecodesAlikeWholeAndCharacterByCharacter) {
           codec.DecodeCharacters(bytes, std::numeric_limits<std::size_t>::max());
       EXPECT_EQ(codec.Decode(bytes), stepwise.text);
       EXPECT_EQ(stepwise.bytesRead, bytes.size());
+    }
+  }
+}
+
+// Long UTF-8 is decoded a few thousand bytes at a time; wherever a character, a cut-off
+// sequence or a run of stray continuation bytes falls across such a cut, the result must be what
+// the character-by-character decoding gives.
+TEST(CharsetCodecTest, DecodesLongUtf8AlikeWhereverItIsCut) {
+  std::mt19937 random(20261212);
+  // Lead bytes of every length, continuation bytes, bytes that are never UTF-8, ASCII.
+  const std::uint8_t pieces[] = {0x41, 0xC2, 0xDF, 0xE0, 0xE4, 0xED, 0xF0, 0xF4, 0xF5, 0xFF,
+                                 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0x80, 0xBF, 0x9F, 0xA0};
+  std::uniform_int_distribution<std::size_t> anyPiece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<std::size_t> anyLength(8190, 12300);
+  CharsetCodec codec = CodecFor("utf-8");
+  for (int round = 0; round < 30; ++round) {
+    Bytes bytes(anyLength(random));
+    for (std::uint8_t& byte : bytes) byte = pieces[anyPiece(random)];
+    SCOPED_TRACE("round " + std::to_string(round));
+    const CharsetCodec::Partial stepwise =
+        codec.DecodeCharacters(bytes, std::numeric_limits<std::size_t>::max());
+    ASSERT_EQ(codec.Decode(bytes), stepwise.text);
+  }
+  // A four-byte character and a run of continuation bytes at every place around the cuts.
+  for (std::size_t at = 4088; at < 4100; ++at) {
+    for (const Bytes& inserted :
+         {Bytes{0xF0, 0x9F, 0x98, 0x80}, Bytes{0xF0, 0x9F, 0x98, 0x80, 0x80, 0x80},
+          Bytes{0xE4, 0xB8}, Bytes{0x80, 0x80, 0x80, 0x80, 0x80}}) {
+      Bytes bytes(8300, 0x61);
+      std::copy(inserted.begin(), inserted.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      std::copy(inserted.begin(), inserted.end(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(at + 4096));
+      SCOPED_TRACE("at " + std::to_string(at) + " " + testing::PrintToString(inserted));
+      const CharsetCodec::Partial stepwise =
+          codec.DecodeCharacters(bytes, std::numeric_limits<std::size_t>::max());
+      ASSERT_EQ(codec.Decode(bytes), stepwise.text);
     }
   }
 }

@@ -382,6 +382,35 @@ TEST_F(CharsetStreamTest, WritesOverAndBeyondTheBytesAtThePosition) {
   EXPECT_EQ(CallBytes(stream, "Read"), (Bytes{2, 7, 8, 9, 0, 0}));
 }
 
+// The first array written into an empty stream is kept as passed, not copied: every later change
+// of the stream's bytes must leave the caller's array as it was.
+TEST_F(CharsetStreamTest, ChangesItsOwnBytesNeverTheWrittenArray) {
+  ObjectRef stream = OpenStream(1);
+  const ArgumentList written = {Variant(Bytes{1, 2, 3, 4})};
+  CallMethod(stream, "Write", written);
+  EXPECT_EQ(GetInt32(stream, "Size"), 4);
+  EXPECT_TRUE(GetBool(stream, "EOS"));
+  PutProperty(stream, "Position", 1);
+  CallMethod(stream, "Write", {Variant(Bytes{9})});
+  PutProperty(stream, "Position", 6);  // beyond the end: zero bytes
+  PutProperty(stream, "Position", 0);
+  EXPECT_EQ(CallBytes(stream, "Read"), (Bytes{1, 9, 3, 4, 0, 0}));
+  EXPECT_EQ(written[0].value(), Variant(Bytes{1, 2, 3, 4}));
+
+  // Kept again after a Close and Open, then changed by text written over it.
+  CallMethod(stream, "Close");
+  CallMethod(stream, "Open");
+  EXPECT_EQ(GetInt32(stream, "Size"), 0);
+  CallMethod(stream, "Write", written);
+  PutProperty(stream, "Position", 0);
+  PutProperty(stream, "Type", 2);
+  PutProperty(stream, "Charset", Text("us-ascii"));
+  CallMethod(stream, "WriteText", {Text("ab")});
+  PutProperty(stream, "Position", 0);
+  EXPECT_EQ(CallText(stream, "ReadText"), Text(std::string_view("ab\x03\x04", 4)));
+  EXPECT_EQ(written[0].value(), Variant(Bytes{1, 2, 3, 4}));
+}
+
 TEST_F(CharsetStreamTest, DecodesALargeBodyWhole) {
   // A few MiB of mixed Chinese and ASCII, as a large service answer would be.
   Bytes body;

@@ -8,6 +8,7 @@
 
 #include "text/CodePage.h"
 #include "text/IcuConverter.h"
+#include "text/tests/TextTestSupport.h"
 
 namespace kelvaro {
 namespace {
@@ -57,6 +58,29 @@ TEST(CodePageTest, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
     EXPECT_EQ(FirstDifference(converted.bytes(), expected), expected.size());
   }
 }
+
+// What a decoder makes of unreadable bytes (U+FFFD, one "?" each here), alone, in long runs that
+// fill whole blocks, and among Chinese and ASCII: the result is sized for one byte per U+FFFD.
+TEST(CodePageTest, RunsOfReplacementCharactersConvertAsTheConverterConverts) {
+  const std::u16string run(300, u'\uFFFD');
+  const struct {
+    const char* label;
+    std::u16string text;
+  } cases[] = {
+      {"one", u"\uFFFD"},
+      {"a long run", run},
+      {"among Chinese", u"\u4E2D" + run + u"\u6587\uFFFD\u4E2D"},
+      {"among ASCII and a pair", u"a" + run + u"\U0001F600b\uFFFD" + run},
+      {"before a NUL", run + std::u16string(1, u'\0') + run},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::u16string_view whole(c.text);
+    const std::u16string_view text = whole.substr(0, whole.find(u'\0'));
+    EXPECT_EQ(Show(FromUtf16(c.text)), Show(ConverterOutput(text)));
+  }
+}
+
 
 }  // namespace
 }  // namespace kelvaro
