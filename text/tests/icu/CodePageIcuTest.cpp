@@ -77,7 +77,7 @@ TEST(CodePageTest, RunsOfReplacementCharactersConvertAsTheConverterConverts) {
     SCOPED_TRACE(c.label);
     const std::u16string_view whole(c.text);
     const std::u16string_view text = whole.substr(0, whole.find(u'\0'));
-    EXPECT_EQ(Show(FromUtf16(c.text)), Show(ConverterOutput(text)));
+    EXPECT_EQ(testing::Show(FromUtf16(c.text)), testing::Show(ConverterOutput(text)));
   }
 }
 
