@@ -410,7 +410,10 @@ bool HttpTransfer::TakeHeaderLine(std::string_view line) {
   // Interim heads count with the final head, so that a stream of 1xx answers meets the cap too.
   hop.headerBytes += line.size();
   if (hop.headerBytes > request_.maxHeaderBytes) {
-    callbackError_ = winhttp::kHeaderSizeOverflow;
+    // Past the final head the lines are a chunked body's trailers: an overflow of the chunked
+    // coding, as the platform names it, rather than of the header section.
+    callbackError_ = hop.pastFinalHead ? winhttp::kChunkedEncodingHeaderSizeOverflow
+                                       : winhttp::kHeaderSizeOverflow;
     return false;
   }
   if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
@@ -474,7 +477,7 @@ void HttpTransfer::TakeBodyBytes(std::string_view bytes) {
       callbackError_ = winhttp::kResponseOverflow;
       return;
     case ChunkedBodyCheck::Fault::kTrailersOverCap:
-      callbackError_ = winhttp::kHeaderSizeOverflow;
+      callbackError_ = winhttp::kChunkedEncodingHeaderSizeOverflow;
       return;
   }
 }

@@ -47,7 +47,8 @@
 //
 // Caps, so that every byte of an answer counts toward a bound: the header section of one answer
 // (interim 1xx heads, the final head and trailers, counted in bytes as received since the request
-// went out) may not exceed maxHeaderBytes (else kHeaderSizeOverflow), nor may one of its lines
+// went out) may not exceed maxHeaderBytes (else kHeaderSizeOverflow, or
+// kChunkedEncodingHeaderSizeOverflow once the lines are trailers), nor may one of its lines
 // exceed libcurl's own line buffer of 100 KiB (a line that never ends fails the same way); one
 // response body may not exceed maxBodyBytes (else kResponseOverflow); the framing of a chunked
 // body (chunk lines with their extensions, line ends, trailers) may not exceed the chunk data
@@ -60,7 +61,8 @@
 // decimal number; chunked coding that is malformed: a chunk size that is not hex digits, anything
 // but CR LF after chunk data, a trailer line that is not "name:value"), kSecureFailure (TLS
 // handshake, certificate check, no allowed TLS version), kClientCertificateNeeded (the client
-// certificate file cannot be used), kRedirectFailed, kHeaderSizeOverflow, kResponseOverflow,
+// certificate file cannot be used), kRedirectFailed, kHeaderSizeOverflow,
+// kChunkedEncodingHeaderSizeOverflow, kResponseOverflow,
 // kInternalError (anything else).
 #pragma once
 

@@ -30,9 +30,10 @@ inline constexpr std::int32_t kInvalidServerResponse = 12152;  // the answer is 
 inline constexpr std::int32_t kInvalidHeader = 12153;          // a request header is refused
 inline constexpr std::int32_t kRedirectFailed = 12156;         // more redirects than allowed
 inline constexpr std::int32_t kSecureFailure = 12175;          // TLS handshake or certificate
-// A response header section too big. The number is the platform's chunked-encoding overflow
-// (12183), kept as it is; the platform's own number for an over-long header section is 12182.
-inline constexpr std::int32_t kHeaderSizeOverflow = 12183;
+inline constexpr std::int32_t kHeaderSizeOverflow = 12182;  // response header section too big
+// Trailers of a chunked answer too big: "an overflow condition is encountered in the course of
+// parsing chunked encoding".
+inline constexpr std::int32_t kChunkedEncodingHeaderSizeOverflow = 12183;
 inline constexpr std::int32_t kResponseOverflow = 12184;  // response body over the cap
 
 // Reading the response of an asynchronous request that has not completed: the platform's
@@ -78,8 +79,10 @@ inline constexpr WinHttpError kWinHttpErrors[] = {
      u"The redirection failed because either the scheme changed or all attempts made to redirect "
      u"failed"},
     {kSecureFailure, "ERROR_WINHTTP_SECURE_FAILURE", u"A security error occurred"},
-    {kHeaderSizeOverflow, "ERROR_WINHTTP_CHUNKED_ENCODING_HEADER_SIZE_OVERFLOW",
+    {kHeaderSizeOverflow, "ERROR_WINHTTP_HEADER_SIZE_OVERFLOW",
      u"The response headers exceeded the size limit of the request object"},
+    {kChunkedEncodingHeaderSizeOverflow, "ERROR_WINHTTP_CHUNKED_ENCODING_HEADER_SIZE_OVERFLOW",
+     u"The trailers of a chunked response exceeded the size limit of the request object"},
     {kResponseOverflow, "ERROR_WINHTTP_RESPONSE_DRAIN_OVERFLOW",
      u"The response exceeded the size limit of the request object"},
     {kPending, "E_PENDING", u"The data necessary to complete this operation is not yet available."},

@@ -143,9 +143,9 @@ TEST(HttpTransferFramingTest, FramingWithoutEndMeetsItsBound) {
        winhttp::kResponseOverflow},
       {"endless one-byte chunks", kChunkedHead, "1\r\nx\r\n", winhttp::kResponseOverflow},
       {"endless trailer lines", std::string(kChunkedHead) + "5\r\nhello\r\n0\r\n",
-       "X-Trailer: tttttttttt\r\n", winhttp::kHeaderSizeOverflow},
+       "X-Trailer: tttttttttt\r\n", winhttp::kChunkedEncodingHeaderSizeOverflow},
       {"endless trailer line", std::string(kChunkedHead) + "5\r\nhello\r\n0\r\nX-T: ", "tttttttt",
-       winhttp::kHeaderSizeOverflow},
+       winhttp::kChunkedEncodingHeaderSizeOverflow},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
