@@ -83,10 +83,12 @@ Text DecodeBytes(platform::Bytes&& bytes, const std::optional<Text>& charset) {
   driven = driven && readOutcome != CallOutcome::Other && !CannotBeDriven(readOutcome);
   CallMethod(stream, "Close");
   stream.Clear();
-  if (!driven) {
-    // The stream object is not available: the platform's own converter decodes, when it has one.
-    if (std::optional<std::u16string> decoded = DecodeWithPlatformConverter(bytes, charsetName)) {
-      return FromUtf16(*decoded);
+  if constexpr (kHasPlatformCharsetConverter) {
+    // The stream object is not available: the platform's own converter decodes.
+    if (!driven) {
+      if (std::optional<std::u16string> decoded = DecodeWithPlatformConverter(bytes, charsetName)) {
+        return FromUtf16(*decoded);
+      }
     }
   }
   Variant utf16;

@@ -68,7 +68,7 @@ bool IsRedirectStatus(int status) {
 
 int CeilMilliseconds(TransferClock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, 60 * 60 * 1000));
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, std::chrono::milliseconds::rep{60} * 60 * 1000));
 }
 
 }  // namespace
@@ -247,6 +247,7 @@ bool HttpTransfer::ConfigureHop() {
   set(CURLOPT_POSTFIELDSIZE_LARGE, sendsBody ? static_cast<curl_off_t>(r.body.size()) : -1);
   set(CURLOPT_POSTFIELDS, !sendsBody       ? nullptr
                           : r.body.empty() ? ""
+                          // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes.
                                            : reinterpret_cast<const char*>(r.body.data()));
   if (sendsBody) {
     set(CURLOPT_NOBODY, 0L);
@@ -263,7 +264,13 @@ bool HttpTransfer::ConfigureHop() {
   headerList_ = CurlSlist();
   for (const auto& [name, value] : r.headers) {
     if (EqualsIgnoringAsciiCase(name, "Content-Length")) continue;
-    ok = ok && headerList_.Append(value.empty() ? name + ";" : name + ": " + value);
+    std::string line = name;
+    if (value.empty()) {
+      line += ';';
+    } else {
+      line.append(": ").append(value);
+    }
+    ok = ok && headerList_.Append(line);
   }
   if (!r.userAgent.empty() && !HasHeader(r.headers, "User-Agent")) {
     ok = ok && headerList_.Append("User-Agent: " + r.userAgent);
@@ -393,6 +400,7 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
     transfer->callbackError_ = winhttp::kResponseOverflow;
     return 0;
   }
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): libcurl hands bytes as char.
   const auto* first = reinterpret_cast<const std::uint8_t*>(data);
   body.insert(body.end(), first, first + bytes);
   return bytes;

@@ -115,8 +115,8 @@ struct TransferRequest {
   bool followRedirects = true;
   int maxRedirects = 10;
   bool allowHttpsToHttpRedirects = false;
-  std::size_t maxHeaderBytes = 64 * 1024;
-  std::size_t maxBodyBytes = 64 * 1024 * 1024;
+  std::size_t maxHeaderBytes = std::size_t{64} * 1024;
+  std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
   std::optional<TransferCredentials> serverCredentials;
   std::optional<TransferCredentials> proxyCredentials;
   std::string clientCertificateFile;  // PEM file with certificate and key; empty: none

@@ -55,13 +55,15 @@ inline constexpr std::int32_t kSslErrorFlagCertWrongUsage = 0x0200;
 inline constexpr std::int32_t kSslErrorFlagCertCNInvalid = 0x1000;
 inline constexpr std::int32_t kSslErrorFlagCertDateInvalid = 0x2000;
 
-// SecureProtocols flags, named as the platform names them.
+// SecureProtocols flags, named as the platform names them (version numbers as written there).
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr std::int32_t kSecureProtocolSsl2 = 0x0008;
 inline constexpr std::int32_t kSecureProtocolSsl3 = 0x0020;
 inline constexpr std::int32_t kSecureProtocolTls1 = 0x0080;
 inline constexpr std::int32_t kSecureProtocolTls1_1 = 0x0200;
 inline constexpr std::int32_t kSecureProtocolTls1_2 = 0x0800;
 inline constexpr std::int32_t kSecureProtocolTls1_3 = 0x2000;
+// NOLINTEND(readability-identifier-naming)
 
 inline constexpr char16_t kDefaultUserAgent[] =
     u"Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";

@@ -192,6 +192,7 @@ Variant WinHttpRequest::Invoke(const Member& member, const Arguments& arguments)
       return Variant(DecodeHeaderText(RequireResponse().statusText));
     case kResponseText: {
       const TransferResponse& response = RequireResponse();
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the body's bytes as char.
       const std::string_view body(reinterpret_cast<const char*>(response.body.data()),
                                   response.body.size());
       return Variant(

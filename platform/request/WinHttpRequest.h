@@ -119,7 +119,7 @@ namespace kelvaro::platform {
 
 class WinHttpRequest final : public AutomationObject {
  public:
-  static constexpr std::size_t kMaxResponseBodyBytes = 64 * 1024 * 1024;
+  static constexpr std::size_t kMaxResponseBodyBytes = std::size_t{64} * 1024 * 1024;
 
   WinHttpRequest() = default;
   ~WinHttpRequest() override = default;

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   kelvaro::HttpClient client;
   bool allSent = true;
   for (const std::string& number : numbers) {
-    const Text numberText = kelvaro::FromUtf8(number);
+    Text numberText = kelvaro::FromUtf8(number);
     const BalanceQueryResult result = kelvaro::RunBalanceQuery(client, [&] { return numberText; });
     allSent = allSent && result.baseInfoSent && result.ubInfoSent;
     if (json) {
