@@ -14,10 +14,15 @@ namespace kelvaro {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// `c` with A-Z turned into a-z, for texts held as UTF-16.
+[[nodiscard]] constexpr char16_t AsciiLower(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
 // A copy of `text` with A-Z turned into a-z.
 [[nodiscard]] inline std::string AsciiLowered(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), AsciiLower);
+  for (char& c : out) c = AsciiLower(c);
   return out;
 }
 
@@ -27,6 +32,11 @@ namespace kelvaro {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return AsciiLower(x) == AsciiLower(y);
          });
+}
+[[nodiscard]] constexpr bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char16_t x, char16_t y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 }  // namespace kelvaro

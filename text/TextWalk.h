@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/AsciiCase.h"
+
 namespace kelvaro::walk {
 
 inline constexpr std::size_t kNone = std::string_view::npos;
@@ -32,7 +34,7 @@ inline bool IsLeadByte(char c) {
 inline constexpr std::array<unsigned char, 256> kFoldTable = [] {
   std::array<unsigned char, 256> table{};
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table[i] = static_cast<unsigned char>(i >= 'A' && i <= 'Z' ? i + ('a' - 'A') : i);
+    table[i] = static_cast<unsigned char>(AsciiLower(static_cast<char>(i)));
   }
   return table;
 }();

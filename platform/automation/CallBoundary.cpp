@@ -8,6 +8,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/automation/Coercion.h"
+#include "text/AsciiCase.h"
 #include "text/CodePage.h"
 
 namespace kelvaro::platform {
@@ -22,18 +23,6 @@ const Variant& Argument::value() const {
 
 namespace {
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // Finds the member to call, recording the binding failure when there is none.
 const Member* Bind(const AutomationObject& object, std::string_view name, MemberKind kind) {
   if (!object.OffersDispatch()) {
@@ -44,7 +33,7 @@ const Member* Bind(const AutomationObject& object, std::string_view name, Member
   bool nameKnown = false;
   const Member* found = nullptr;
   for (const Member& member : members) {
-    if (!SameName(member.name, name)) continue;
+    if (!EqualsIgnoringAsciiCase(member.name, name)) continue;
     nameKnown = true;
     if (member.kind == kind) {
       found = &member;

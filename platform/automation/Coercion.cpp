@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "text/AsciiCase.h"
+
 namespace kelvaro::platform {
 namespace {
 
@@ -72,15 +74,6 @@ std::u16string DoubleToString(double value) {
   return Ascii(std::string(buffer, result.ptr));
 }
 
-bool EqualsIgnoringAsciiCase(const std::u16string& text, std::u16string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
 
 // The empty value of each kind. Copied from constants rather than built as temporaries: GCC 12
 // at -O3 misreads the destruction of such a temporary as freeing memory never allocated.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "text/AsciiCase.h"
+
 namespace kelvaro::demo {
 
 namespace {
@@ -20,12 +22,6 @@ std::vector<std::string> SplitLines(std::string_view head) {
   return lines;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lower(x) == lower(y);
-         });
-}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -77,9 +73,9 @@ void RequestHeadTap::HandOver(bool complete) {
       if (colon == std::string::npos) continue;
       const std::string_view name = Trim(std::string_view(lines[i]).substr(0, colon));
       const std::string_view value = Trim(std::string_view(lines[i]).substr(colon + 1));
-      if (EqualsNoCase(name, "Transfer-Encoding")) {
+      if (EqualsIgnoringAsciiCase(name, "Transfer-Encoding")) {
         state_ = State::kStopped;
-      } else if (EqualsNoCase(name, "Content-Length")) {
+      } else if (EqualsIgnoringAsciiCase(name, "Content-Length")) {
         std::size_t length = 0;
         const auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), length);

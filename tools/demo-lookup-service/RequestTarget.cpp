@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/AsciiCase.h"
+
 namespace kelvaro::demo {
 
 namespace {
@@ -10,9 +12,7 @@ namespace {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
+    if (AsciiLower(text[i]) != prefix[i]) return false;
   }
   return true;
 }

@@ -25,6 +25,10 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  local log
+  for log in "$work"/xvfb.log "$work"/openbox.log "$work"/tint2.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+  done
   if [ -n "${DISPLAY:-}" ]; then
     echo "the program's visible windows:" >&2
     for id in $(xdotool search --onlyvisible --classname '^kelvaro$' 2>/dev/null); do
@@ -49,6 +53,13 @@ wait_until() {
   done
 }
 
+# True once the process has ended (it may still wait to be reaped).
+has_ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = "Z" ]
+}
+
 # --- the desktop -------------------------------------------------------------------------------
 
 unset DBUS_SESSION_BUS_ADDRESS  # the tray must be the X11 one that tint2 offers
@@ -63,9 +74,26 @@ pids+=($!)
 wait_until "Xvfb tells its display number" test -s "$work/display"
 export DISPLAY=:$(head -n 1 "$work/display")
 
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_until "openbox manages the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+# openbox has been seen to end at once now and then on a loaded machine, before it manages the
+# screen; it is started again then (at most three times), and its log kept for a failure.
+wm_manages_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+openbox_starts=0
+start_openbox() {
+  openbox_starts=$((openbox_starts + 1))
+  openbox >>"$work/openbox.log" 2>&1 &
+  openbox_pid=$!
+  pids+=("$openbox_pid")
+}
+start_openbox
+deadline=$((SECONDS + 3 * limit))
+until wm_manages_screen; do
+  if has_ended "$openbox_pid" && ((openbox_starts < 3)); then
+    echo "openbox ended before managing the screen; starting it again" >&2
+    start_openbox
+  fi
+  ((SECONDS < deadline)) || fail "timed out waiting until openbox manages the screen"
+  sleep 0.05
+done
 
 tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
 pids+=($!)
@@ -89,12 +117,6 @@ frame_geometry() {
   echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
 }
 
-# True once the process has ended (it may still wait to be reaped).
-has_ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
-  [ -z "$state" ] || [ "$state" = "Z" ]
-}
 
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 

@@ -7,6 +7,7 @@
 
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/ComInit.h"
+#include "text/AsciiCase.h"
 
 namespace kelvaro::platform {
 namespace {
@@ -23,18 +24,18 @@ class Registry {
   ClassId Add(std::string_view progId, ClassFactory factory, ClassOptions options) {
     const std::lock_guard lock(mutex_);
     const ClassId id{++lastId_};
-    classes_[Fold(progId)] = RegisteredClass{id, std::move(factory), options};
+    classes_[AsciiLowered(progId)] = RegisteredClass{id, std::move(factory), options};
     return id;
   }
 
   bool Remove(std::string_view progId) {
     const std::lock_guard lock(mutex_);
-    return classes_.erase(Fold(progId)) > 0;
+    return classes_.erase(AsciiLowered(progId)) > 0;
   }
 
   std::optional<ClassId> Find(std::string_view progId) const {
     const std::lock_guard lock(mutex_);
-    const auto found = classes_.find(Fold(progId));
+    const auto found = classes_.find(AsciiLowered(progId));
     if (found == classes_.end()) return std::nullopt;
     return found->second.id;
   }
@@ -49,14 +50,6 @@ class Registry {
   }
 
  private:
-  static std::string Fold(std::string_view progId) {
-    std::string folded(progId);
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return folded;
-  }
-
   mutable std::mutex mutex_;
   std::uint64_t lastId_ = 0;
   std::unordered_map<std::string, RegisteredClass> classes_;

@@ -17,6 +17,7 @@
 #include "platform/automation/win32/ComDispatchObject.h"
 #include "platform/automation/win32/ComHandles.h"
 #include "platform/automation/win32/DispatchAdapter.h"
+#include "text/AsciiCase.h"
 
 // COM interfaces have no virtual destructors; these objects delete themselves in Release().
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -76,13 +77,6 @@ std::wstring GuidText(const GUID& guid) {
   return text;
 }
 
-std::string Fold(std::string_view progId) {
-  std::string folded(progId);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
 
 // An open registry key, closed on destruction.
 class RegistryKey {
@@ -240,7 +234,7 @@ ClassId RegisterClass(std::string_view progId, ClassFactory factory, ClassOption
   }
   Registry& registry = TheRegistry();
   const std::lock_guard lock(registry.mutex);
-  registry.byProgId[Fold(progId)] = std::move(registration);
+  registry.byProgId[AsciiLowered(progId)] = std::move(registration);
   return registry.IdOf(clsid);
 }
 
@@ -249,7 +243,7 @@ bool UnregisterClass(std::string_view progId) {
   {
     Registry& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
-    const auto found = registry.byProgId.find(Fold(progId));
+    const auto found = registry.byProgId.find(AsciiLowered(progId));
     if (found == registry.byProgId.end()) return false;
     registration = std::move(found->second);
     registry.byProgId.erase(found);

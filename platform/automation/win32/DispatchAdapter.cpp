@@ -10,6 +10,7 @@
 #include "platform/automation/CallBoundary.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/automation/win32/ComValues.h"
+#include "text/AsciiCase.h"
 
 // COM interfaces have no virtual destructors; these objects delete themselves in Release().
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -24,7 +25,7 @@ constexpr IID kAdapterIid = {
     0x6e0c53a4, 0x8b1f, 0x4c2e, {0x9a, 0x57, 0x3d, 0x1b, 0x7f, 0x40, 0xc2, 0xa9}};
 
 char FoldAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char>(c - u'A' + u'a') : static_cast<char>(c);
+  return static_cast<char>(AsciiLower(c));
 }
 
 bool SameName(std::string_view ascii, const OLECHAR* wide) {
