@@ -13,9 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "app/MainWindow.h"
-#include "app/SharedClient.h"
-#include "platform/PlatformClasses.h"
+#include "app/tests/MainWindowUnderTest.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 #include "tools/demo-lookup-service/DemoHttpServer.h"
@@ -23,8 +21,6 @@
 namespace kelvaro {
 namespace {
 
-using testing::FindControl;
-using testing::FindWindow;
 using testing::Utf8;
 
 // The demo lookup service on a free loopback port, serving on its own thread until Stop.
@@ -64,20 +60,15 @@ class QueryButtonTest : public ::testing::Test {
     ::setenv("http_proxy", proxy.c_str(), 1);
     ::unsetenv("no_proxy");
     ::unsetenv("NO_PROXY");
-    platform::RegisterPlatformClasses();
-    platform::CreateOwnerWindow();
-    CreateSharedClient();
-    ASSERT_TRUE(platform::LoadWindow(MainWindowDefinition(), false));
-    window_ = FindWindow("MainWindow");
-    ASSERT_NE(window_, nullptr);
-    edit_ = FindControl<QLineEdit>(window_, Text(kNumberEdit));
-    button_ = FindControl<QPushButton>(window_, Text(kQueryButton));
-    label_ = FindControl<QLabel>(window_, Text(kResultLabel));
-    ASSERT_TRUE(edit_ && button_ && label_);
+    testing::MainWindowUnderTest main;
+    ASSERT_TRUE(main.Open());
+    window_ = main.window;
+    edit_ = main.numberEdit;
+    button_ = main.queryButton;
+    label_ = main.resultLabel;
   }
   void TearDown() override {
-    testing::DestroyAllWindows();
-    DestroySharedClient();
+    testing::MainWindowUnderTest::Close();
     ::unsetenv("http_proxy");
   }
 

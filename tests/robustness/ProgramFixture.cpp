@@ -4,40 +4,31 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
-#include "app/SharedClient.h"
-#include "platform/PlatformClasses.h"
-#include "platform/gui/Window.h"
+#include "app/tests/MainWindowUnderTest.h"
 #include "platform/gui/WindowWidget.h"
 #include "platform/gui/tests/GuiTestSupport.h"
 
 namespace kelvaro::robustness {
 
-using kelvaro::testing::FindControl;
-using kelvaro::testing::FindWindow;
 using kelvaro::testing::Utf8;
 
 void ProgramFixture::SetUp() {
   SetProxy(service_.ProxyUrl());
   ::unsetenv("no_proxy");
   ::unsetenv("NO_PROXY");
-  platform::RegisterPlatformClasses();
-  platform::CreateOwnerWindow();
-  CreateSharedClient();
-  ASSERT_TRUE(platform::LoadWindow(MainWindowDefinition(), false));
-  window_ = FindWindow("MainWindow");
-  ASSERT_NE(window_, nullptr);
-  edit_ = FindControl<QLineEdit>(window_, Text(kNumberEdit));
-  button_ = FindControl<QPushButton>(window_, Text(kQueryButton));
-  label_ = FindControl<QLabel>(window_, Text(kResultLabel));
-  ASSERT_TRUE(edit_ && button_ && label_);
+  kelvaro::testing::MainWindowUnderTest main;
+  ASSERT_TRUE(main.Open());
+  window_ = main.window;
+  edit_ = main.numberEdit;
+  button_ = main.queryButton;
+  label_ = main.resultLabel;
   // The priming request went out while the window was made.
   ASSERT_EQ(service_.Heads(RequestKind::Priming).size(), 1U);
   service_.ForgetHeads();
 }
 
 void ProgramFixture::TearDown() {
-  kelvaro::testing::DestroyAllWindows();
-  DestroySharedClient();
+  kelvaro::testing::MainWindowUnderTest::Close();
   ::unsetenv("http_proxy");
 }
 
