@@ -1,5 +1,6 @@
-// Helpers for the application's tests: a request object that records what the program asks of
-// it, a log of events in the order they happened, and a watcher that answers popup menus.
+// Helpers for the application's tests: the recording request object (http/tests) logging what the
+// program asks of it into a log of events in the order they happened, and a watcher that answers
+// popup menus.
 #pragma once
 
 #include <QMenu>
@@ -16,18 +17,10 @@ namespace kelvaro::testing {
 // Events in order: the recording request's calls, its release, window destruction...
 std::vector<std::string>& EventLog();
 
-// Stands in for the HTTP request object. Each call is logged as "Name(arg,arg)" followed by
-// " while hidden" or " while shown" (the state of MainWindow at that moment); its destruction is
-// logged as "request released".
-class RecordingRequest final : public platform::AutomationObject {
- public:
-  ~RecordingRequest() override;
-  std::span<const platform::Member> Members() const override;
-  platform::Variant Invoke(const platform::Member& member,
-                           const platform::Arguments& arguments) override;
-};
-
-// Registers RecordingRequest under the request object's ProgID for its lifetime.
+// Registers the recording request object (http/tests/RecordingRequest.h) under the request
+// object's ProgID for its lifetime. Each call on an object it makes is logged as the recording
+// object describes it ("Name(arg,arg)") followed by " while hidden" or " while shown" (the state
+// of MainWindow at that moment); the object's destruction is logged as "request released".
 class RecordingRequestClass {
  public:
   RecordingRequestClass();

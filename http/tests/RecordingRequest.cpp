@@ -71,6 +71,10 @@ std::string Describe(const Variant& value) {
   return out.str();
 }
 
+RecordingRequest::~RecordingRequest() {
+  if (observer_) observer_("released");
+}
+
 Variant RecordingRequest::Invoke(const Member& member, const platform::Arguments& arguments) {
   std::string call = member.kind == MemberKind::PropertyGet   ? "get "
                      : member.kind == MemberKind::PropertyPut ? "put "
@@ -82,6 +86,7 @@ Variant RecordingRequest::Invoke(const Member& member, const platform::Arguments
   }
   call += ")";
   calls_.push_back(call);
+  if (observer_) observer_(call);
   if (const auto failing = failing_.find(member.name); failing != failing_.end()) {
     throw platform::AutomationError(failing->second, u"scripted failure");
   }

@@ -3,6 +3,7 @@
 // as scripted.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,11 @@ namespace kelvaro::testing {
 
 class RecordingRequest final : public platform::AutomationObject {
  public:
+  RecordingRequest() = default;
+  RecordingRequest(const RecordingRequest&) = delete;
+  RecordingRequest& operator=(const RecordingRequest&) = delete;
+  ~RecordingRequest() override;
+
   std::span<const platform::Member> Members() const override;
   platform::Variant Invoke(const platform::Member& member,
                            const platform::Arguments& arguments) override;
@@ -31,6 +37,11 @@ class RecordingRequest final : public platform::AutomationObject {
   // Makes every call of that member raise the error number given.
   void Fail(const std::string& member, std::int32_t code) { failing_[member] = code; }
 
+  // Told of each call as calls() records it, and of the object's end ("released").
+  void Observe(std::function<void(const std::string& event)> observer) {
+    observer_ = std::move(observer);
+  }
+
   // A fresh object and a reference holding it. On Windows the reference is to a COM object made
   // by ProgID, as the request object is (COM must be initialised on the calling thread).
   static std::pair<std::shared_ptr<RecordingRequest>, platform::ObjectRef> Make();
@@ -43,6 +54,7 @@ class RecordingRequest final : public platform::AutomationObject {
   std::vector<std::string> calls_;
   std::map<std::string, platform::Variant> scripted_;
   std::map<std::string, std::int32_t> failing_;
+  std::function<void(const std::string&)> observer_;
 };
 
 // Describes one value as RecordingRequest::calls() does.
