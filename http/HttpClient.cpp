@@ -15,6 +15,10 @@
 
 namespace kelvaro {
 
+using platform::Bytes;
+using platform::ObjectRef;
+using platform::Variant;
+
 namespace {
 
 using platform::CallMethod;

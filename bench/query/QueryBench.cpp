@@ -27,6 +27,8 @@
 #include "text/CodePage.h"
 
 namespace kelvaro {
+
+using platform::Variant;
 namespace {
 
 constexpr const char* kNumber = "13800138000";

@@ -16,6 +16,8 @@
 #endif
 
 namespace kelvaro {
+
+using platform::Bytes;
 namespace {
 
 using platform::Member;

@@ -12,6 +12,8 @@
 #include "text/CodePage.h"
 
 namespace kelvaro {
+
+using platform::Bytes;
 namespace {
 
 using platform::CallOutcome;

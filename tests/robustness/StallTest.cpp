@@ -21,6 +21,8 @@
 #include "tests/robustness/ProgramFixture.h"
 
 namespace kelvaro::robustness {
+
+using platform::Bytes;
 namespace {
 
 namespace winhttp = platform::winhttp;
