@@ -1,7 +1,7 @@
 // The kelvaro program. It takes no command-line arguments.
 #include "app/Program.h"
-#include "platform/gui/GuiToolkit.h"
 #include "platform/PlatformClasses.h"
+#include "platform/gui/GuiToolkit.h"
 
 int main() {
   kelvaro::platform::GuiToolkit toolkit;

@@ -73,38 +73,52 @@ bool HttpClient::CreateObject() {
   return true;
 }
 
-void HttpClient::ClearObject() { record_.request.Clear(); }
+void HttpClient::ClearObject() {
+  record_.request.Clear();
+}
 
 void HttpClient::RecreateObject() {
   ClearObject();
   CreateObject();
 }
 
-bool HttpClient::IsObjectEmpty() const { return record_.request.IsEmpty(); }
+bool HttpClient::IsObjectEmpty() const {
+  return record_.request.IsEmpty();
+}
 
-ObjectRef HttpClient::GetObject() const { return record_.request; }
+ObjectRef HttpClient::GetObject() const {
+  return record_.request;
+}
 
 void HttpClient::SetObject(const ObjectRef& object) {
   ClearObject();
   record_.request = object;
 }
 
-Text HttpClient::LastError() const { return LastErrorText(platform::LastCallOutcome()); }
+Text HttpClient::LastError() const {
+  return LastErrorText(platform::LastCallOutcome());
+}
 
 std::int32_t HttpClient::Status() {
   return TruncateToInt32(platform::GetDouble(record_.request, "Status"));
 }
 
-Text HttpClient::StatusText() { return platform::GetText(record_.request, "StatusText"); }
+Text HttpClient::StatusText() {
+  return platform::GetText(record_.request, "StatusText");
+}
 
-Text HttpClient::ResponseText() { return platform::GetText(record_.request, "ResponseText"); }
+Text HttpClient::ResponseText() {
+  return platform::GetText(record_.request, "ResponseText");
+}
 
 Bytes HttpClient::ResponseBody() {
   Variant body = platform::GetVariant(record_.request, "ResponseBody");
   return body.Take<Bytes>().value_or(Bytes{});
 }
 
-Text HttpClient::ResponseBodyText() { return TextFromBytes(ResponseBody()); }
+Text HttpClient::ResponseBodyText() {
+  return TextFromBytes(ResponseBody());
+}
 
 Text HttpClient::ResponseBodyUtf8() {
   return DecodeBytes(ResponseBody(), Text("UTF-8"));
@@ -224,7 +238,9 @@ bool HttpClient::WaitForResponse(std::optional<std::int32_t> timeout) {
   return platform::CallBool(record_.request, "WaitForResponse", {timeout.value_or(0)});
 }
 
-void HttpClient::Abort() { CallMethod(record_.request, "Abort"); }
+void HttpClient::Abort() {
+  CallMethod(record_.request, "Abort");
+}
 
 void HttpClient::MarkDefaultHeaderSet(const Text& name) {
   const Text lower = ToLower(name);
@@ -232,8 +248,10 @@ void HttpClient::MarkDefaultHeaderSet(const Text& name) {
     const char* name;
     std::int32_t& flag;
   } defaults[] = {
-      {"accept", record_.acceptSet},         {"accept-language", record_.acceptLanguageSet},
-      {"referer", record_.refererSet},       {"user-agent", record_.userAgentSet},
+      {"accept", record_.acceptSet},
+      {"accept-language", record_.acceptLanguageSet},
+      {"referer", record_.refererSet},
+      {"user-agent", record_.userAgentSet},
       {"content-type", record_.contentTypeSet},
   };
   for (const auto& entry : defaults) {
@@ -271,9 +289,13 @@ Text HttpClient::CookieValue(const Text& name) {
   return CookieValueIn(GetAllResponseHeaders(), name);
 }
 
-Text HttpClient::CollectSetCookies() { return CollectSetCookiesIn(GetAllResponseHeaders()); }
+Text HttpClient::CollectSetCookies() {
+  return CollectSetCookiesIn(GetAllResponseHeaders());
+}
 
-Text HttpClient::Location() { return GetResponseHeader("Location"); }
+Text HttpClient::Location() {
+  return GetResponseHeader("Location");
+}
 
 void HttpClient::SetDefaultHeader(const char* name, std::int32_t& flag, Text& stored,
                                   const std::optional<Text>& value) {

@@ -26,8 +26,8 @@ struct BalanceQueryResult {
   bool ubInfoSent = false;
 };
 
-// message, carrier name, "手机号归属地：", province, city, "！ 余额：", balance, joined with nothing
-// between them.
+// message, carrier name, "手机号归属地：", province, city, "！ 余额：", balance, joined with
+// nothing between them.
 Text ResultLine(const Text& message, const Text& carrierName, const Text& province,
                 const Text& city, const Text& balance);
 

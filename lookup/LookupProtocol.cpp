@@ -24,7 +24,9 @@ constexpr std::array<Carrier, 3> kCarriers{{
 
 }  // namespace
 
-Text PrimingUrl() { return JoinTexts({settings::kLookupBase, "/web/", settings::kPrimingPage}); }
+Text PrimingUrl() {
+  return JoinTexts({settings::kLookupBase, "/web/", settings::kPrimingPage});
+}
 
 Text BaseInfoUrl(const Text& number) {
   return JoinTexts({settings::kLookupBase, "/web/phone/baseInfo?type=3&number=", number});

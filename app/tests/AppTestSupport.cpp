@@ -11,7 +11,6 @@
 
 namespace kelvaro::testing {
 
-
 std::vector<std::string>& EventLog() {
   static std::vector<std::string> log;
   return log;

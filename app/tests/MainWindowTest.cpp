@@ -128,7 +128,8 @@ TEST_F(MainWindowTest, ControlsHaveTheirPlacesTextsFontsColoursAndAlignment) {
     }
   }
   // "查询结果" sits on the second line of 标签3.
-  EXPECT_TRUE(FindControl<QLabel>(widget_, Text(kResultLabel))->text().startsWith(QLatin1Char('\n')));
+  EXPECT_TRUE(
+      FindControl<QLabel>(widget_, Text(kResultLabel))->text().startsWith(QLatin1Char('\n')));
 
   auto* edit = FindControl<QLineEdit>(widget_, Text(kNumberEdit));
   ASSERT_NE(edit, nullptr);

@@ -26,7 +26,8 @@ using testing::Utf8;
 // The demo lookup service on a free loopback port, serving on its own thread until Stop.
 class DemoServiceOnLoopback {
  public:
-  DemoServiceOnLoopback() : log_(std::tmpfile()), requestLog_(log_), server_(service_, requestLog_) {
+  DemoServiceOnLoopback()
+      : log_(std::tmpfile()), requestLog_(log_), server_(service_, requestLog_) {
     port_ = server_.Bind("127.0.0.1", 0);
     serving_ = std::thread([this] { server_.Serve(); });
   }

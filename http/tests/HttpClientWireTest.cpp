@@ -29,7 +29,9 @@ std::vector<std::string> HeaderLines(const std::string& head) {
   return lines;
 }
 
-std::string RequestLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
+std::string RequestLine(const std::string& request) {
+  return request.substr(0, request.find("\r\n"));
+}
 
 std::string Answer(const std::string& body) {
   return "HTTP/1.1 200 OK\r\nContent-Type: application/json;charset=UTF-8\r\nContent-Length: " +
@@ -76,9 +78,10 @@ TEST_F(HttpClientWireTest, PostAddsContentTypeAfterUserAgentAndSendsTheBody) {
   const std::string request = server.WaitForRecords(1).at(0);
   EXPECT_EQ(RequestLine(request), "post /form HTTP/1.1") << "the method goes out as written";
   std::vector<std::string> names;
-  for (const std::string& line : HeaderLines(request)) names.push_back(line.substr(0, line.find(':')));
-  const std::vector<std::string> expectedOrder = {"Host",    "Accept",       "Accept-Language",
-                                                  "Referer", "User-Agent",   "Content-Type",
+  for (const std::string& line : HeaderLines(request))
+    names.push_back(line.substr(0, line.find(':')));
+  const std::vector<std::string> expectedOrder = {"Host",          "Accept",     "Accept-Language",
+                                                  "Referer",       "User-Agent", "Content-Type",
                                                   "Content-Length"};
   EXPECT_EQ(names, expectedOrder);
   EXPECT_NE(request.find("\r\nContent-Type: application/x-www-form-urlencoded\r\n"),

@@ -49,8 +49,8 @@ class ScriptedService {
           const std::string request = platform::testing::ReadRequest(socket);
           server.Record(request.substr(0, request.find("\r\n")));
           platform::testing::WriteAll(
-              socket, request.find("/web/phone/baseInfo") != std::string::npos ? baseInfo_
-                                                                                 : ubInfo_);
+              socket,
+              request.find("/web/phone/baseInfo") != std::string::npos ? baseInfo_ : ubInfo_);
         }) {}
 
   int port() const { return server_.port(); }
@@ -98,7 +98,9 @@ class FakeWindow : public QueryWindow {
   }
 };
 
-std::string Base() { return settings::kLookupBase; }
+std::string Base() {
+  return settings::kLookupBase;
+}
 
 // The automation classes must be registered before the client creates its request object.
 struct PlatformClassesRegistered {
@@ -131,7 +133,8 @@ TEST_F(BalanceQueryTest, AnswersBecomeTheResultLine) {
       {"China Unicom with an empty balance", "13012345678", BaseInfoBody("3", "北京", "北京"),
        UbInfoBody("查询成功", ""), "查询成功 中国联通；手机号归属地：北京北京！ 余额："},
       {"a carrier code outside the table has no name", "19212345678",
-       BaseInfoBody("4", "上海", "上海"), UbInfoBody("ok", "1"), "ok手机号归属地：上海上海！ 余额：1"},
+       BaseInfoBody("4", "上海", "上海"), UbInfoBody("ok", "1"),
+       "ok手机号归属地：上海上海！ 余额：1"},
       {"a quoted carrier code has no name", "1", BaseInfoBody("\"1\"", "a", "b"),
        UbInfoBody("m", "2"), "m手机号归属地：ab！ 余额：2"},
       {"answers without any field", "1", "<html>502 Bad Gateway</html>", "<html>oops</html>",
@@ -161,15 +164,19 @@ TEST_F(BalanceQueryTest, RequestsCarryTheNumberAndTheCutFieldsUnvalidated) {
     std::string baseInfo;
     std::vector<std::string> requestLines;
   } cases[] = {
-      {"an empty number", "", BaseInfoBody("", "", ""),
+      {"an empty number",
+       "",
+       BaseInfoBody("", "", ""),
        {"GET " + Base() + "/web/phone/baseInfo?type=3&number= HTTP/1.1",
         "GET " + Base() + "/web/phone/ubInfo?type=3&number=&province=&city=&p_type= HTTP/1.1"}},
-      {"& and = go in raw; spaces are escaped by the request object", "1 3&a=b",
+      {"& and = go in raw; spaces are escaped by the request object",
+       "1 3&a=b",
        BaseInfoBody("2", "", ""),
        {"GET " + Base() + "/web/phone/baseInfo?type=3&number=1%203&a=b HTTP/1.1",
         "GET " + Base() +
             "/web/phone/ubInfo?type=3&number=1%203&a=b&province=&city=&p_type=2 HTTP/1.1"}},
-      {"Chinese province and city leave as UTF-8, escaped", "13800138000",
+      {"Chinese province and city leave as UTF-8, escaped",
+       "13800138000",
        BaseInfoBody("2", "广东", "深圳"),
        {"GET " + Base() + "/web/phone/baseInfo?type=3&number=13800138000 HTTP/1.1",
         "GET " + Base() +
@@ -191,9 +198,8 @@ TEST_F(BalanceQueryTest, TheNumberIsReadAgainForTheSecondRequest) {
   ScriptedService service(BaseInfoBody("2", "", ""), UbInfoBody("ok", "1"));
   ProxyEnvironment proxy(service.port());
   int reads = 0;
-  const BalanceQueryResult result = RunBalanceQuery(client_, [&] {
-    return Text(++reads == 1 ? "111" : "222");
-  });
+  const BalanceQueryResult result =
+      RunBalanceQuery(client_, [&] { return Text(++reads == 1 ? "111" : "222"); });
   const std::vector<std::string> lines = service.RequestLines();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[0].find("number=111 "), std::string::npos);

@@ -12,9 +12,13 @@ namespace kelvaro {
 namespace {
 
 // Test texts are written in UTF-8 here and brought into the code page like every other text.
-Text Gbk(std::string_view utf8) { return FromUtf8(utf8); }
+Text Gbk(std::string_view utf8) {
+  return FromUtf8(utf8);
+}
 
-std::string Base() { return settings::kLookupBase; }
+std::string Base() {
+  return settings::kLookupBase;
+}
 
 TEST(LookupSettingsTest, BaseAddressAndPageIdentifierHaveTheirFixedForm) {
   const std::string base = settings::kLookupBase;
@@ -74,9 +78,17 @@ TEST(CarrierNameTest, OnlyTheExactCodesHaveNames) {
     Text code;
     Text name;
   } cases[] = {
-      {"1", Gbk(" 中国电信；")}, {"2", Gbk(" 中国移动；")}, {"3", Gbk(" 中国联通；")},
-      {"", ""},   {"0", ""},    {"4", ""},    {" 2", ""},   {"2 ", ""},
-      {"\"2\"", ""}, {"02", ""}, {"12", ""},
+      {"1", Gbk(" 中国电信；")},
+      {"2", Gbk(" 中国移动；")},
+      {"3", Gbk(" 中国联通；")},
+      {"", ""},
+      {"0", ""},
+      {"4", ""},
+      {" 2", ""},
+      {"2 ", ""},
+      {"\"2\"", ""},
+      {"02", ""},
+      {"12", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code.bytes());
@@ -115,12 +127,10 @@ TEST(CutFieldTest, CutsEachFieldOfShapedAnswers) {
       {"message", UbInfoAnswer("查询成功", "12.50"), kMessageField, Gbk("查询成功")},
       {"balance", UbInfoAnswer("ok", "12.50"), kBalanceField, "12.50"},
       {"empty balance", UbInfoAnswer("ok", ""), kBalanceField, ""},
-      {"escaped quote stays in the balance", UbInfoAnswer("ok", "1\\\"2"), kBalanceField,
-       "1\\\"2"},
-      {"value holding its own right delimiter is cut at it",
-       UbInfoAnswer("a\",\"result b", "1"), kMessageField, "a"},
-      {"missing right delimiter", Gbk("{\"balance\":\"12.50\",\"user\":\"x\"}"), kBalanceField,
-       ""},
+      {"escaped quote stays in the balance", UbInfoAnswer("ok", "1\\\"2"), kBalanceField, "1\\\"2"},
+      {"value holding its own right delimiter is cut at it", UbInfoAnswer("a\",\"result b", "1"),
+       kMessageField, "a"},
+      {"missing right delimiter", Gbk("{\"balance\":\"12.50\",\"user\":\"x\"}"), kBalanceField, ""},
       {"missing left delimiter", Gbk("<html>502 Bad Gateway</html>"), kProvinceField, ""},
       {"the first occurrence wins, also inside a longer key",
        Gbk("{\"homeprovince\":\"A\",\"city\":\"x\",\"province\":\"B\",\"city\":\"y\"}"),

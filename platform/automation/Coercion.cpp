@@ -74,7 +74,6 @@ std::u16string DoubleToString(double value) {
   return Ascii(std::string(buffer, result.ptr));
 }
 
-
 // The empty value of each kind. Copied from constants rather than built as temporaries: GCC 12
 // at -O3 misreads the destruction of such a temporary as freeing memory never allocated.
 const Variant& EmptyValueOf(ValueKind kind) {

@@ -68,7 +68,8 @@ bool IsRedirectStatus(int status) {
 
 int CeilMilliseconds(TransferClock::duration duration) {
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(duration).count();
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(ms, 0, std::chrono::milliseconds::rep{60} * 60 * 1000));
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+      ms, 0, std::chrono::milliseconds::rep{60} * 60 * 1000));
 }
 
 }  // namespace
@@ -245,10 +246,11 @@ bool HttpTransfer::ConfigureHop() {
   const bool sendsBody = !isHead && MethodSendsBody(r.method, r.body.size());
   hop_.bodySize = sendsBody ? r.body.size() : 0;
   set(CURLOPT_POSTFIELDSIZE_LARGE, sendsBody ? static_cast<curl_off_t>(r.body.size()) : -1);
-  set(CURLOPT_POSTFIELDS, !sendsBody       ? nullptr
-                          : r.body.empty() ? ""
-                          // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes.
-                                           : reinterpret_cast<const char*>(r.body.data()));
+  set(CURLOPT_POSTFIELDS, !sendsBody ? nullptr
+                          : r.body.empty()
+                              ? ""
+                              // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes.
+                              : reinterpret_cast<const char*>(r.body.data()));
   if (sendsBody) {
     set(CURLOPT_NOBODY, 0L);
   } else if (isHead) {

@@ -119,9 +119,9 @@ struct TransferRequest {
   std::size_t maxBodyBytes = std::size_t{64} * 1024 * 1024;
   std::optional<TransferCredentials> serverCredentials;
   std::optional<TransferCredentials> proxyCredentials;
-  std::string clientCertificateFile;  // PEM file with certificate and key; empty: none
-  bool verifyPeer = true;             // the server's certificate chain
-  bool verifyHost = true;             // the server's name in its certificate
+  std::string clientCertificateFile;    // PEM file with certificate and key; empty: none
+  bool verifyPeer = true;               // the server's certificate chain
+  bool verifyHost = true;               // the server's name in its certificate
   CertificateChecks certificateChecks;  // waivers and trusted authorities (CertificateChecks.h)
   TlsVersions tls;
   bool http11 = true;

@@ -30,7 +30,7 @@ inline constexpr std::int32_t kInvalidServerResponse = 12152;  // the answer is 
 inline constexpr std::int32_t kInvalidHeader = 12153;          // a request header is refused
 inline constexpr std::int32_t kRedirectFailed = 12156;         // more redirects than allowed
 inline constexpr std::int32_t kSecureFailure = 12175;          // TLS handshake or certificate
-inline constexpr std::int32_t kHeaderSizeOverflow = 12182;  // response header section too big
+inline constexpr std::int32_t kHeaderSizeOverflow = 12182;     // response header section too big
 // Trailers of a chunked answer too big: "an overflow condition is encountered in the course of
 // parsing chunked encoding".
 inline constexpr std::int32_t kChunkedEncodingHeaderSizeOverflow = 12183;

@@ -22,7 +22,6 @@ std::vector<std::string> SplitLines(std::string_view head) {
   return lines;
 }
 
-
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -77,7 +77,6 @@ std::wstring GuidText(const GUID& guid) {
   return text;
 }
 
-
 // An open registry key, closed on destruction.
 class RegistryKey {
  public:

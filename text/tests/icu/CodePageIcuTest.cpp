@@ -81,6 +81,5 @@ TEST(CodePageTest, RunsOfReplacementCharactersConvertAsTheConverterConverts) {
   }
 }
 
-
 }  // namespace
 }  // namespace kelvaro
