@@ -15,8 +15,8 @@
 #include "platform/PlatformClasses.h"
 #include "text/CodePage.h"
 #include "text/TextOps.h"
-#include "tools/kelvaro-query/JsonText.h"
-#include "tools/kelvaro-query/OutputLine.h"
+#include "cli/JsonText.h"
+#include "cli/OutputLine.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/kelvaro-query/OutputLine.h"
+#include "cli/OutputLine.h"
 
 namespace kelvaro {
 

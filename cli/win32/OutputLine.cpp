@@ -1,4 +1,4 @@
-#include "tools/kelvaro-query/OutputLine.h"
+#include "cli/OutputLine.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "tools/kelvaro-query/JsonText.h"
+#include "cli/JsonText.h"
 
 #include <cstdio>
 
