@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/request/HttpTransferHead.h"
 #include "platform/request/WinHttpErrors.h"
 #include "text/AsciiCase.h"
 
