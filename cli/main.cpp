@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/JsonText.h"
+#include "cli/OutputLine.h"
 #include "lookup/BalanceQuery.h"
 #include "platform/PlatformClasses.h"
 #include "text/CodePage.h"
 #include "text/TextOps.h"
-#include "cli/JsonText.h"
-#include "cli/OutputLine.h"
 
 namespace {
 
