@@ -5,3 +5,4 @@ add_subdirectory(tools/kelvaro-query)
 # kelvaro.exe's icon and version come from a resource script.
 enable_language(RC)
 add_subdirectory(app)
+add_subdirectory(tests/wine/e2e)

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# End-to-end test of kelvaro.exe under Wine on Xvfb with openbox: the program pointed at the demo
+# lookup service (run natively, reached through http_proxy), the priming request made before the
+# window shows, the window's outer frame, a number typed into 编辑框1 and "查询" clicked with
+# xdotool, 标签3's text read with the platform's own calls (the driver program, in the same Wine
+# prefix), Enter and Esc doing nothing, and the close box ending the program with status 0.
+#   query-e2e.sh <kelvaro.exe> <kelvaro-window-driver.exe> <demo service> <wine-run>
+set -euo pipefail
+kelvaro=$1
+driver=$2
+service=$3
+wine_run=$4
+
+readonly number=13800138000
+readonly expected="查询成功 中国移动；手机号归属地：北京北京！ 余额：246.67"
+readonly limit=${KELVARO_E2E_LIMIT:-60}  # seconds allowed for any one condition (Wine starts slowly)
+
+dir=$(cd "$(dirname "$kelvaro")" && pwd)
+while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+export KELVARO_WINEPREFIX=$dir/wine-prefix-desktop
+mkdir -p "$KELVARO_WINEPREFIX"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  WINEPREFIX=$KELVARO_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+# Wine's session (its server and services) is up before the program starts: the driver's first
+# run starts it, and finds no window.
+! drive find || fail "a window of an earlier run is still there"
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/kelvaro.log" ] && { echo "the program's output:" >&2; grep -v "^ELF\|^[[:space:]]*0000" "$work/kelvaro.log" | head -40 >&2; }
+  [ -f "$work/service.log" ] && { echo "the service's log:" >&2; head -20 "$work/service.log" >&2; }
+  exit 1
+}
+pass() { echo "ok (${SECONDS}s): $*"; }
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "timed out waiting until $what"
+    sleep 0.1
+  done
+}
+has_ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = "Z" ]
+}
+drive() { "$wine_run" "$driver" "$@"; }
+
+# The display, and a Wine server that attaches to it (none left from an earlier run).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_until "Xvfb tells its display number" test -s "$work/display"
+export DISPLAY=:$(head -n 1 "$work/display")
+export KELVARO_WINE_DISPLAY=$DISPLAY
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_until "openbox manages the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+WINEPREFIX=$KELVARO_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+# Wine's session (its server and services) is up before the program starts: the driver's first
+# run starts it, and finds no window.
+! drive find || fail "a window of an earlier run is still there"
+
+"$service" --port 0 --log "$work/service.log" >"$work/service.out" 2>"$work/service.err" &
+pids+=($!)
+wait_until "the demo service listens" grep -q "^listening on" "$work/service.out"
+port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.out")
+
+http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= "$wine_run" "$kelvaro" >"$work/kelvaro.log" 2>&1 &
+program=$!
+pids+=("$program")
+wait_until "MainWindow is shown" drive find
+grep -qE "^GET http://[^/]+/web/[0-9a-f]{32} HTTP/1.1" "$work/service.log" ||
+  fail "no priming request before the window was shown: $(cat "$work/service.log")"
+pass "the priming request reached the demo service before the window was shown"
+
+{ read -r left top width height; read -r cx cy; } <<<"$(drive geometry)"
+[ "$width $height" = "338 216" ] || fail "outer size ${width}x$height"
+[ "$left $top" = "$(((1024 - 338) / 2)) $(((768 - 216) / 2))" ] || fail "placed at $left, $top"
+pass "outer frame 338 x 216, centred at $left, $top"
+text=$(drive text 30 70 | tr -d '\r')
+[ "$text" = $'\n查询结果' ] || fail "标签3 before the query: $(printf %q "$text")"
+
+# Type the number into 编辑框1 (62, 16; 160 x 32) and click 按钮1 (229, 16; 80 x 32).
+xdotool mousemove --sync "$((cx + 140))" "$((cy + 32))" click 1
+sleep 0.3
+xdotool type --delay 30 "$number"
+typed_is() { [ "$(drive text 140 32 | tr -d '\r')" = "$number" ]; }
+wait_until "编辑框1 holds the number typed" typed_is
+# Enter neither presses 按钮1 nor moves the focus; Esc closes nothing.
+xdotool key Return Escape
+sleep 1
+drive find || fail "the window went after Enter and Esc"
+text=$(drive text 30 70 | tr -d '\r')
+[ "$text" = $'\n查询结果' ] || fail "标签3 after Enter: $(printf %q "$text")"
+pass "Enter and Esc in 编辑框1 have no effect"
+xdotool mousemove --sync "$((cx + 269))" "$((cy + 32))" click 1
+result_is() { [ "$(drive text 30 70 | tr -d '\r')" = "$expected" ]; }
+wait_until "标签3 shows the result line" result_is
+pass "标签3 shows \"$expected\""
+
+drive close
+wait_until "the program ends" has_ended "$program"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+pass "the close box ends the program with status 0"
