@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End-to-end test of kelvaro.exe's tray icon under Wine on Xvfb with openbox and a tint2 panel
-# whose notification area hosts the icon: a left click and a double click hide the window, the
-# menu's "显示" shows it again, and "关闭" ends the program with status 0 and the icon gone. The
-# window's visibility is read with the platform's own calls (the driver program).
+# whose notification area hosts the icon: a left click, a double click and a right click hide the
+# window, the menu opens right-aligned at the cursor, its "显示" shows the window again, and
+# "关闭" ends the program with status 0 and the icon gone. The window's visibility is read with
+# the platform's own calls (the driver program).
 #   tray-e2e.sh <kelvaro.exe> <kelvaro-window-driver.exe> <wine-run> <tint2rc>
 set -euo pipefail
 kelvaro=$1
@@ -42,8 +43,11 @@ popup_menu() {
 }
 menu_open() { [ -n "$(popup_menu)" ]; }
 choose() {  # choose <item number>: right-click the icon, then click that item of the popup menu
-  xdotool mousemove --sync "$ix" "$iy" click 3
+  # (Without --sync: the pointer may already be there, and --sync would wait for a move.)
+  xdotool mousemove "$ix" "$iy" sleep 0.2 click 3
   wait_until "the popup menu opens" menu_open
+  # Any tray event hides the window, the right click too.
+  is_hidden >/dev/null || fail "the window is shown while the tray menu is open"
   read -r mw mh mx my <<<"$(popup_menu)"
   # Right-aligned at the cursor: its right edge at the cursor's x - 5, its top at y - 5.
   [ "$((mx + mw)) $my" = "$((ix - 5)) $((iy - 5))" ] ||
@@ -58,6 +62,9 @@ pass "a left click on the icon hides the window"
 choose 1
 wait_until "显示 shows the window" is_shown
 pass "the menu, right-aligned at the cursor: 显示 shows the window"
+choose 1
+wait_until "显示 shows the window" is_shown
+pass "a right click on the icon hides the shown window, and 显示 shows it again"
 xdotool mousemove --sync "$ix" "$iy" click --repeat 2 --delay 80 1
 wait_until "a double click hides the window" is_hidden
 pass "a double click on the icon hides the window"
