@@ -3,7 +3,8 @@
 # lookup service (run natively, reached through http_proxy), the priming request made before the
 # window shows, the window's outer frame, a number typed into 编辑框1 and "查询" clicked with
 # xdotool, 标签3's text read with the platform's own calls (the driver program, in the same Wine
-# prefix), Enter and Esc doing nothing, and the close box ending the program with status 0.
+# prefix), Enter and Esc doing nothing, dragging by the background and a label but not by the
+# edit box or the button, and the close box ending the program with status 0.
 #   query-e2e.sh <kelvaro.exe> <kelvaro-window-driver.exe> <demo service> <wine-run>
 set -euo pipefail
 kelvaro=$1
@@ -52,6 +53,30 @@ xdotool mousemove --sync "$((cx + 269))" "$((cy + 32))" click 1
 result_is() { [ "$(drive text 30 70 | tr -d '\r')" = "$expected" ]; }
 wait_until "标签3 shows the result line" result_is
 pass "标签3 shows \"$expected\""
+
+# Dragging: a press on the background or on a label moves the window as the caption bar would;
+# one on 编辑框1 or 按钮1 does not. Each drag moves the pointer by 50, 40 with the button down.
+drag_from() {  # drag_from <client x> <client y>: the outer frame's "left top" afterwards
+  { read -r left top _ _; read -r cx cy; } <<<"$(drive geometry)"
+  xdotool mousemove --sync "$((cx + $1))" "$((cy + $2))" mousedown 1 sleep 0.3 \
+    mousemove_relative --sync 40 30 sleep 0.3 mousemove_relative --sync 10 10 sleep 0.3 mouseup 1
+  sleep 1
+  drive geometry | head -n 1 | awk '{print $1, $2}'
+}
+for place in "5 55 background" "100 145 标签1"; do
+  read -r x y what <<<"$place"
+  { read -r left top _ _; } <<<"$(drive geometry)"
+  moved=$(drag_from "$x" "$y")
+  [ "$moved" = "$((left + 50)) $((top + 40))" ] || fail "a drag from the $what: $left $top -> $moved"
+done
+pass "dragging from the background and from a label moves the window"
+for place in "140 32 编辑框1" "269 32 按钮1"; do
+  read -r x y what <<<"$place"
+  { read -r left top _ _; } <<<"$(drive geometry)"
+  moved=$(drag_from "$x" "$y")
+  [ "$moved" = "$left $top" ] || fail "a drag from $what moved the window: $left $top -> $moved"
+done
+pass "dragging from 编辑框1 or 按钮1 does not move it"
 
 drive close
 wait_until "the program ends" has_ended "$program"
