@@ -144,8 +144,8 @@ class WindowWidget {
 void RunHandler(const WindowHandler& handler, WindowWidget& widget);
 void RunTrayHandler(const TrayHandler& handler, WindowWidget& widget, int action);
 
-// Takes one message off the queue's front as GetMessage did and dispatches it, with the windows'
-// keyboard handling (Esc and Enter do nothing; Tab moves between the controls).
+// Dispatches one message taken off the thread's queue, with the windows' keyboard handling (Esc
+// and Enter do nothing; Tab moves between the controls).
 void DispatchOne(MSG& message);
 
 }  // namespace kelvaro::platform

@@ -61,9 +61,8 @@ DWORD LabelStyle(const ControlDefinition& control) {
     }
     return style;
   }
-  // One line. The system's static control wraps every alignment but the left one; a centred or
-  // right-aligned single line is drawn by the same styles and keeps to one line because the
-  // label's texts that do not wrap carry no line break.
+  // One line. Only the left-aligned style of the system's labels keeps to one line; centred and
+  // right-aligned ones break only where the text does, and the texts of such labels hold no break.
   switch (control.alignment) {
     case HorizontalAlignment::Left:
       style |= SS_LEFTNOWORDWRAP;
