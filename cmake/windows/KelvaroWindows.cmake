@@ -1,3 +1,8 @@
 # What the Windows build adds after the core (text, platform, http, lookup): the command-line
-# front end. The window and the tray, and the Linux-only tools, are not part of it.
+# front end and the program with its window and tray icon (app/). The Linux-only tools are not
+# part of it.
 add_subdirectory(cli)
+# kelvaro.exe's icon and version come from a resource script.
+enable_language(RC)
+add_subdirectory(app)
+add_subdirectory(tests/wine/e2e)

@@ -1,0 +1,87 @@
+// The Windows end-to-end tests' driver: finds MainWindow by its caption and reads or acts on it
+// with the platform's own calls, from a process of its own in the same Wine prefix.
+//   kelvaro-window-driver find              status 0 when MainWindow exists and is visible
+//   kelvaro-window-driver geometry          "left top width height" of the outer frame, then
+//                                           "left top" of the client area, on the screen
+//   kelvaro-window-driver text <x> <y>      the text (UTF-8) of the control at client point x, y
+//   kelvaro-window-driver close             what the close box does (SC_CLOSE)
+// Status 1 when the window or the control is not there, 2 on a usage error.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// "Kelvaro—Orvelle", the dash being U+2014.
+constexpr wchar_t kCaption[] = L"Kelvaro\u2014Orvelle";
+
+void Write(std::string_view text) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+            nullptr);
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
+                      nullptr, nullptr);
+  return text;
+}
+
+// A label's or button's text is its window text, which GetWindowText reads from another process
+// too; an edit box keeps its text itself, and only WM_GETTEXT sent to it reads that.
+std::wstring TextOf(HWND control) {
+  wchar_t className[16] = {};
+  GetClassNameW(control, className, 16);
+  const bool edit =
+      std::wstring_view(className) == L"Edit" || std::wstring_view(className) == L"EDIT";
+  const auto length = edit ? static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0))
+                           : GetWindowTextLengthW(control);
+  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  const auto copied =
+      edit ? static_cast<int>(SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(length + 1),
+                                           reinterpret_cast<LPARAM>(text.data())))
+           : GetWindowTextW(control, text.data(), length + 1);
+  text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) return 2;
+  const std::wstring_view command = argv[1];
+  HWND window = FindWindowW(nullptr, kCaption);
+  if (window == nullptr) return 1;
+  if (command == L"find") return IsWindowVisible(window) ? 0 : 1;
+  if (command == L"geometry") {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    Write(std::to_string(outer.left) + " " + std::to_string(outer.top) + " " +
+          std::to_string(outer.right - outer.left) + " " +
+          std::to_string(outer.bottom - outer.top) + "\n" + std::to_string(client.x) + " " +
+          std::to_string(client.y) + "\n");
+    return 0;
+  }
+  if (command == L"text" && argc == 4) {
+    const POINT point{_wtoi(argv[2]), _wtoi(argv[3])};
+    HWND control = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
+    if (control == nullptr || control == window) return 1;
+    Write(Utf8(TextOf(control)) + "\n");
+    return 0;
+  }
+  if (command == L"close") {
+    return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;
+  }
+  return 2;
+}

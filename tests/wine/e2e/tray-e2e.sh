@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End-to-end test of kelvaro.exe's tray icon under Wine on Xvfb with openbox and a tint2 panel
+# whose notification area hosts the icon: a left click, a double click and a right click hide the
+# window, the menu opens right-aligned at the cursor, its "显示" shows the window again, and
+# "关闭" ends the program with status 0 and the icon gone. The window's visibility is read with
+# the platform's own calls (the driver program).
+#   tray-e2e.sh <kelvaro.exe> <kelvaro-window-driver.exe> <wine-run> <tint2rc>
+set -euo pipefail
+kelvaro=$1
+driver=$2
+wine_run=$3
+tint2rc=$4
+source "$(dirname "$0")/wine-desktop.sh"
+
+tint2 -c "$tint2rc" >"$work/tint2.log" 2>&1 &
+pids+=($!)
+wait_until "the tint2 notification area is up" grep -q "systray started" "$work/tint2.log"
+
+# No service is needed: the priming request fails at once and the window shows all the same.
+http_proxy=http://127.0.0.1:9 no_proxy= NO_PROXY= "$wine_run" "$kelvaro" >"$work/kelvaro.log" 2>&1 &
+program=$!
+pids+=("$program")
+wait_until "MainWindow is shown" drive find
+
+# The icon: the window tint2's notification area embeds.
+tray_icon() {
+  local panel
+  for panel in $(xdotool search --classname '^tint2$'); do
+    xwininfo -children -id "$panel" | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'
+  done | head -n 1
+}
+icon_present() { [ -n "$(tray_icon)" ]; }
+wait_until "the tray icon is in the notification area" icon_present
+read -r ix iy <<<"$(xwininfo -id "$(tray_icon)" |
+  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x + 8, y + 8}')"
+
+is_hidden() { ! drive find && drive geometry; }
+is_shown() { drive find; }
+# The popup menu: the program's unnamed top-level window, "width height left top".
+popup_menu() {
+  xwininfo -root -children | awk '/\(has no name\): \("kelvaro.exe"/ {print $(NF-1)}' |
+    sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p' | head -n 1
+}
+menu_open() { [ -n "$(popup_menu)" ]; }
+choose() {  # choose <item number>: right-click the icon, then click that item of the popup menu
+  # (Without --sync: the pointer may already be there, and --sync would wait for a move.)
+  xdotool mousemove "$ix" "$iy" sleep 0.2 click 3
+  wait_until "the popup menu opens" menu_open
+  # Any tray event hides the window, the right click too.
+  is_hidden >/dev/null || fail "the window is shown while the tray menu is open"
+  read -r mw mh mx my <<<"$(popup_menu)"
+  # Right-aligned at the cursor: its right edge at the cursor's x - 5, its top at y - 5.
+  [ "$((mx + mw)) $my" = "$((ix - 5)) $((iy - 5))" ] ||
+    fail "menu at $mx, $my ($mw x $mh), the cursor at $ix, $iy"
+  # Two items of equal height between the borders.
+  xdotool mousemove --sync "$((mx + mw / 2))" "$((my + (2 * $1 - 1) * mh / 4))" click 1
+}
+
+xdotool mousemove --sync "$ix" "$iy" click 1
+wait_until "a left click hides the window" is_hidden
+pass "a left click on the icon hides the window"
+choose 1
+wait_until "显示 shows the window" is_shown
+pass "the menu, right-aligned at the cursor: 显示 shows the window"
+choose 1
+wait_until "显示 shows the window" is_shown
+pass "a right click on the icon hides the shown window, and 显示 shows it again"
+xdotool mousemove --sync "$ix" "$iy" click --repeat 2 --delay 80 1
+wait_until "a double click hides the window" is_hidden
+pass "a double click on the icon hides the window"
+
+choose 2
+wait_until "the program ends" has_ended "$program"
+status=0
+wait "$program" || status=$?
+[ "$status" -eq 0 ] || fail "exit status $status"
+pass "the menu's 关闭 ends the program with status 0"
+wait_until "the tray icon is gone" sh -c "! xwininfo -children -id $(xdotool search --classname '^tint2$' | head -n 1) | grep -q '^ *0x'"
+pass "the tray icon is gone"

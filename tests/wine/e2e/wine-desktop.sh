@@ -1,0 +1,59 @@
+# The desktop of the Windows end-to-end tests, sourced by each test script: a work folder cleaned
+# up on exit, failure and wait helpers, Xvfb with openbox, the prefix kept for these runs
+# (build-windows/wine-prefix-desktop) with a Wine server attached to this display, and `drive`,
+# which runs the driver program in that prefix.
+#
+# The sourcing script sets beforehand: kelvaro (the program), driver and wine_run.
+readonly limit=${KELVARO_E2E_LIMIT:-60}  # seconds allowed for any one condition (Wine starts slowly)
+
+dir=$(cd "$(dirname "$kelvaro")" && pwd)
+while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+export KELVARO_WINEPREFIX=$dir/wine-prefix-desktop
+mkdir -p "$KELVARO_WINEPREFIX"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  WINEPREFIX=$KELVARO_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/kelvaro.log" ] && { echo "the program's output:" >&2; grep -v "^ELF\|^[[:space:]]*0000" "$work/kelvaro.log" | head -40 >&2; }
+  [ -f "$work/service.log" ] && { echo "the service's log:" >&2; head -20 "$work/service.log" >&2; }
+  exit 1
+}
+pass() { echo "ok (${SECONDS}s): $*"; }
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || fail "timed out waiting until $what"
+    sleep 0.1
+  done
+}
+has_ended() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
+  [ -z "$state" ] || [ "$state" = "Z" ]
+}
+drive() { "$wine_run" "$driver" "$@"; }
+
+# The display, and a Wine server that attaches to it (none left from an earlier run).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+wait_until "Xvfb tells its display number" test -s "$work/display"
+export DISPLAY=:$(head -n 1 "$work/display")
+export KELVARO_WINE_DISPLAY=$DISPLAY
+openbox >/dev/null 2>&1 &
+pids+=($!)
+wait_until "openbox manages the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+WINEPREFIX=$KELVARO_WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+# Wine's session (its server and services) is up before the program starts: the driver's first
+# run starts it, and finds no window.
+! drive find || fail "a window of an earlier run is still there"
+
