@@ -47,6 +47,12 @@ function(kelvaro_test name)
   target_compile_options(${name} PRIVATE ${KELVARO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   kelvaro_folder_label(folder_label)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Under an emulator (Wine) a listing can take longer than natively.
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_timeout 300)
+  else()
+    set(discovery_timeout 60)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${discovery_timeout}
                        PROPERTIES LABELS "${folder_label};${ARG_LABELS}")
 endfunction()
