@@ -216,7 +216,7 @@ TEST_F(MainWindowTest, EveryTrayActionHidesOnlyARightClickPopsUpTheMenu) {
 }
 
 TEST_F(MainWindowTest, TrayIconActivationsReachTheTrayHandler) {
-  QSystemTrayIcon* tray = window_->widget().tray().icon.get();
+  QSystemTrayIcon* tray = WidgetOf(*window_).tray().icon.get();
   ASSERT_NE(tray, nullptr);
   PopupWatcher watcher;
   emit tray->activated(QSystemTrayIcon::Trigger);

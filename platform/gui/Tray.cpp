@@ -17,6 +17,7 @@
 #include "platform/gui/QtText.h"
 #include "platform/gui/StatusNotifierItem.h"
 #include "platform/gui/TrayActivation.h"
+#include "platform/gui/WindowInternals.h"
 #include "platform/gui/WindowWidget.h"
 #include "text/TextOps.h"
 
@@ -173,7 +174,7 @@ std::unique_ptr<StatusNotifierItem> MakeStatusNotifierItem(WindowWidget& window)
 }  // namespace
 
 void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const Text& tooltip) {
-  WindowWidget& widget = window.widget();
+  WindowWidget& widget = WidgetOf(window);
   WindowWidget::TrayRecord& record = widget.tray();
   const std::optional<IconImage> image = MakeIcon(iconData, 16);
   record.tooltip = TextLeft(tooltip, kTrayTooltipMaxBytes);
@@ -194,7 +195,7 @@ void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const T
 }
 
 TrayIconState TrayIconOf(const Window& window) {
-  const WindowWidget::TrayRecord& record = window.widget().tray();
+  const WindowWidget::TrayRecord& record = WidgetOf(window).tray();
   TrayIconState state;
   state.installed = (record.icon != nullptr && record.icon->isVisible()) ||
                     (record.item != nullptr && record.item->WatcherPresent());
@@ -205,7 +206,7 @@ TrayIconState TrayIconOf(const Window& window) {
 }
 
 void PopupTrayMenu(Window& window, const MenuDefinition& menu) {
-  QPointer<WindowWidget> target(&window.widget());
+  QPointer<WindowWidget> target(&WidgetOf(window));
   // Copies: the definition the menu came from may go away while the popup is open.
   std::vector<WindowHandler> handlers;
   QAction* chosen = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/gui/IconPixmap.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/SkipTaskbar.h"
+#include "platform/gui/WindowInternals.h"
 #include "platform/gui/WindowWidget.h"
 
 namespace kelvaro::platform {
@@ -93,7 +94,7 @@ bool OwnerWindowExists() {
 }
 
 bool LoadWindow(const WindowDefinition& definition, bool modal, Window* owner) {
-  QWidget* ownerWidget = owner ? &owner->widget() : OwnerWindow().data();
+  QWidget* ownerWidget = owner ? &WidgetOf(*owner) : OwnerWindow().data();
   QPointer<WindowWidget> window = new WindowWidget(definition, ownerWidget);
   // The handler may destroy the window; use a copy that outlives it.
   if (const WindowHandler onCreated = definition.onCreated) onCreated(window->handle());

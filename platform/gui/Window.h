@@ -46,11 +46,10 @@ class Window {
   // (IconData.h). When neither can be made, the window keeps the default icon.
   void SetIcons(std::span<const std::uint8_t> iconData);
 
-  // For the layer's own use.
-  WindowWidget& widget() const { return widget_; }
-
  private:
   friend class WindowWidget;
+  // The widget behind the window, for the layer's own files (WindowInternals.h).
+  friend WindowWidget& WidgetOf(const Window& window);
   explicit Window(WindowWidget& widget) : widget_(widget) {}
   WindowWidget& widget_;
 };

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+// The widget behind a Window (WidgetOf), for tests that look at what the toolkit made of it.
+#include "platform/gui/WindowInternals.h"
 #include "text/Text.h"
 
 namespace kelvaro::testing {

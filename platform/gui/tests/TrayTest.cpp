@@ -60,7 +60,7 @@ class TrayTest : public ::testing::Test {
   }
   void TearDown() override { DestroyAllWindows(); }
 
-  QSystemTrayIcon* InstalledIcon() { return window_->widget().tray().icon.get(); }
+  QSystemTrayIcon* InstalledIcon() { return WidgetOf(*window_).tray().icon.get(); }
 
   Window* window_ = nullptr;
   std::vector<int> actions_;
@@ -141,7 +141,7 @@ TEST_F(TrayTest, MouseActionsReachTheTrayHandler) {
 TEST_F(TrayTest, DestroyingTheWindowRemovesItsTrayIcon) {
   SetTrayIcon(*window_, IconOfWidth(16), "tip");
   QPointer<QSystemTrayIcon> icon = InstalledIcon();
-  delete &window_->widget();
+  delete &WidgetOf(*window_);
   EXPECT_TRUE(icon.isNull());
 }
 

@@ -51,7 +51,7 @@ bool WindowWidget::NotifyTray(DWORD message) {
 }
 
 void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const Text& tooltip) {
-  WindowWidget& widget = window.widget();
+  WindowWidget& widget = WidgetOf(window);
   WindowWidget::TrayRecord& tray = widget.tray();
   IconHandle icon = MakeIconHandle(iconData, 16);
   const std::string_view bytes = tooltip.bytes();
@@ -77,12 +77,12 @@ void SetTrayIcon(Window& window, std::span<const std::uint8_t> iconData, const T
 }
 
 TrayIconState TrayIconOf(const Window& window) {
-  const WindowWidget::TrayRecord& tray = window.widget().tray();
+  const WindowWidget::TrayRecord& tray = WidgetOf(window).tray();
   return TrayIconState{tray.installed, tray.tooltip, tray.iconWidth, tray.iconHeight};
 }
 
 void PopupTrayMenu(Window& window, const MenuDefinition& menu) {
-  WindowWidget* widget = &window.widget();
+  WindowWidget* widget = &WidgetOf(window);
   HWND handle = widget->handle();
   HMENU popup = CreatePopupMenu();
   if (popup == nullptr) return;

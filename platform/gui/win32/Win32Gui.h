@@ -11,6 +11,7 @@
 
 #include "platform/gui/Window.h"
 #include "platform/gui/WindowDefinition.h"
+#include "platform/gui/WindowInternals.h"
 #include "text/Text.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -117,7 +117,7 @@ bool OwnerWindowExists() {
 
 bool LoadWindow(const WindowDefinition& definition, bool modal, Window* owner) {
   HWND ownerHandle =
-      owner != nullptr ? owner->widget().handle() : (OwnerWindowExists() ? gOwnerWindow : nullptr);
+      owner != nullptr ? WidgetOf(*owner).handle() : (OwnerWindowExists() ? gOwnerWindow : nullptr);
   WindowWidget* widget = WindowWidget::Create(definition, ownerHandle);
   if (widget == nullptr) return false;
   HWND handle = widget->handle();

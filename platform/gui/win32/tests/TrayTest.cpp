@@ -64,7 +64,7 @@ testing::Bytes Icon(int width, int bits = 32) {
 }
 
 TEST_F(TrayTest, NotificationsReachTheHandlerAsTrayActions) {
-  HWND handle = window_->widget().handle();
+  HWND handle = WidgetOf(*window_).handle();
   for (UINT message : {UINT{WM_MOUSEMOVE}, UINT{WM_LBUTTONUP}, UINT{WM_LBUTTONDBLCLK},
                        UINT{WM_RBUTTONDOWN}, UINT{WM_RBUTTONUP}, UINT{WM_CONTEXTMENU}}) {
     SendMessageW(handle, kTrayCallbackMessage, kTrayIconId, static_cast<LPARAM>(message));

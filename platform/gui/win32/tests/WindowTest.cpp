@@ -93,7 +93,7 @@ class WindowTest : public ::testing::Test {
 TEST_F(WindowTest, OuterSizeIncludesTheFrameAndIsCentredByIntegerDivision) {
   Window& window = Open(TestDefinition());
   RECT rect{};
-  GetWindowRect(window.widget().handle(), &rect);
+  GetWindowRect(WidgetOf(window).handle(), &rect);
   EXPECT_EQ(rect.right - rect.left, 338);
   EXPECT_EQ(rect.bottom - rect.top, 216);
   EXPECT_EQ(rect.left, (GetSystemMetrics(SM_CXSCREEN) - 338) / 2);
@@ -103,23 +103,23 @@ TEST_F(WindowTest, OuterSizeIncludesTheFrameAndIsCentredByIntegerDivision) {
 
 TEST_F(WindowTest, FixedFrameWithMinimizeBoxAndNoMaximizeBox) {
   Window& window = Open(TestDefinition());
-  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window.widget().handle(), GWL_STYLE));
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(WidgetOf(window).handle(), GWL_STYLE));
   EXPECT_TRUE(style & WS_CAPTION);
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_TRUE(style & WS_MINIMIZEBOX);
   EXPECT_FALSE(style & WS_MAXIMIZEBOX);
   EXPECT_FALSE(style & WS_THICKFRAME);
-  EXPECT_EQ(GetMenu(window.widget().handle()), nullptr);
+  EXPECT_EQ(GetMenu(WidgetOf(window).handle()), nullptr);
 }
 
 TEST_F(WindowTest, OwnedByTheInvisibleToolWindowSoItHasNoTaskbarButton) {
   Window& window = Open(TestDefinition());
-  HWND owner = GetWindow(window.widget().handle(), GW_OWNER);
+  HWND owner = GetWindow(WidgetOf(window).handle(), GW_OWNER);
   ASSERT_NE(owner, nullptr);
   EXPECT_FALSE(IsWindowVisible(owner));
   EXPECT_TRUE(GetWindowLongPtrW(owner, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
   const auto extended =
-      static_cast<DWORD>(GetWindowLongPtrW(window.widget().handle(), GWL_EXSTYLE));
+      static_cast<DWORD>(GetWindowLongPtrW(WidgetOf(window).handle(), GWL_EXSTYLE));
   EXPECT_FALSE(extended & WS_EX_APPWINDOW);
   // The owned window goes with its owner.
   DestroyOwnerWindow();
@@ -128,12 +128,12 @@ TEST_F(WindowTest, OwnedByTheInvisibleToolWindowSoItHasNoTaskbarButton) {
 
 TEST_F(WindowTest, CaptionIsConvertedFromCodePage936) {
   Window& window = Open(TestDefinition());
-  EXPECT_EQ(WindowText(window.widget().handle()), L"Kelvaro\u2014Orvelle");
+  EXPECT_EQ(WindowText(WidgetOf(window).handle()), L"Kelvaro\u2014Orvelle");
 }
 
 TEST_F(WindowTest, ControlsAreTheSystemsOwnWithTheirStylesAndFonts) {
   Window& window = Open(TestDefinition());
-  const std::vector<HWND> children = Children(window.widget().handle());
+  const std::vector<HWND> children = Children(WidgetOf(window).handle());
   ASSERT_EQ(children.size(), 4u);
   const auto styleOf = [](HWND child) {
     return static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
@@ -166,7 +166,7 @@ TEST_F(WindowTest, ControlsAreTheSystemsOwnWithTheirStylesAndFonts) {
 
 TEST_F(WindowTest, EditTextAsTypedAndLabelTextAsSet) {
   Window& window = Open(TestDefinition());
-  const std::vector<HWND> children = Children(window.widget().handle());
+  const std::vector<HWND> children = Children(WidgetOf(window).handle());
   SetWindowTextW(children[1], L"1380013\u67E5\U0001F600");
   // The character the code page lacks becomes "?".
   EXPECT_EQ(window.ControlText("Edit").bytes(), "1380013\xB2\xE9?");
@@ -179,13 +179,13 @@ TEST_F(WindowTest, EditTextAsTypedAndLabelTextAsSet) {
 
 TEST_F(WindowTest, ButtonClickRunsItsHandler) {
   Window& window = Open(TestDefinition());
-  SendMessageW(Children(window.widget().handle())[2], BM_CLICK, 0, 0);
+  SendMessageW(Children(WidgetOf(window).handle())[2], BM_CLICK, 0, 0);
   EXPECT_EQ(gRecorder.clicks, 1);
 }
 
 TEST_F(WindowTest, EnterAndEscHaveNoEffect) {
   Window& window = Open(TestDefinition());
-  HWND handle = window.widget().handle();
+  HWND handle = WidgetOf(window).handle();
   const std::vector<HWND> children = Children(handle);
   for (HWND target : {children[1], children[2]}) {
     for (WPARAM key : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
@@ -202,7 +202,7 @@ TEST_F(WindowTest, EnterAndEscHaveNoEffect) {
 
 TEST_F(WindowTest, ProcessEventsDispatchesWhatIsQueuedAndLeavesTheQuitMessage) {
   Window& window = Open(TestDefinition());
-  PostMessageW(Children(window.widget().handle())[2], BM_CLICK, 0, 0);
+  PostMessageW(Children(WidgetOf(window).handle())[2], BM_CLICK, 0, 0);
   PostQuitMessage(7);
   ProcessEvents();
   EXPECT_EQ(gRecorder.clicks, 1);
@@ -222,7 +222,7 @@ bool CaptionPressQueued(HWND window) {
 
 TEST_F(WindowTest, PressOnBackgroundOrLabelMovesTheWindowButNotOnEditOrButton) {
   Window& window = Open(TestDefinition());
-  HWND handle = window.widget().handle();
+  HWND handle = WidgetOf(window).handle();
   const std::vector<HWND> children = Children(handle);
   SendMessageW(handle, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   EXPECT_TRUE(CaptionPressQueued(handle));
@@ -246,11 +246,11 @@ TEST_F(WindowTest, WindowClosedWhileAHandlerRunsStaysUntilTheHandlerReturns) {
   definition.controls[2].onClicked = [](Window& window) {
     window.Close();
     ProcessEvents();
-    gRecorder.windowExistedInHandler = WindowWidget::IsLive(&window.widget()) &&
-                                       IsWindow(window.widget().handle()) && !window.IsVisible();
+    gRecorder.windowExistedInHandler = WindowWidget::IsLive(&WidgetOf(window)) &&
+                                       IsWindow(WidgetOf(window).handle()) && !window.IsVisible();
   };
   Window& window = Open(definition);
-  HWND handle = window.widget().handle();
+  HWND handle = WidgetOf(window).handle();
   SendMessageW(Children(handle)[2], BM_CLICK, 0, 0);
   EXPECT_TRUE(gRecorder.windowExistedInHandler);
   EXPECT_FALSE(IsWindow(handle));
