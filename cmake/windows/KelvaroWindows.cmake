@@ -1,6 +1,6 @@
 # What the Windows build adds after the core (text, platform, http, lookup): the command-line
-# front end and the program with its window and tray icon (app/). The Linux-only tools are not
-# part of it.
+# front end and the program with its window and tray icon (app/). The Linux-only tools are left
+# out.
 add_subdirectory(cli)
 # kelvaro.exe's icon and version come from a resource script.
 enable_language(RC)
