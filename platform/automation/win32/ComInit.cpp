@@ -3,26 +3,13 @@
 // so the system never sees more uninitialisations than initialisations that succeeded.
 #include "platform/automation/ComInit.h"
 
+#include "platform/automation/ComInitState.h"
 #include "platform/automation/win32/ComHandles.h"
 
 namespace kelvaro::platform {
-namespace {
-
-struct ThreadInit {
-  int com = 0;
-  int ole = 0;
-  std::vector<InitCall> journal;
-};
-
-ThreadInit& Current() {
-  thread_local ThreadInit current;
-  return current;
-}
-
-}  // namespace
 
 InitResult CoInitialize() {
-  ThreadInit& init = Current();
+  ThreadInit& init = CurrentThreadInit();
   init.journal.push_back(InitCall::CoInitialize);
   // A single-threaded apartment, as the GUI thread needs. S_FALSE: already initialised on this
   // thread, still to be balanced. A failure (another apartment model) is not counted.
@@ -33,7 +20,7 @@ InitResult CoInitialize() {
 }
 
 void CoUninitialize() {
-  ThreadInit& init = Current();
+  ThreadInit& init = CurrentThreadInit();
   init.journal.push_back(InitCall::CoUninitialize);
   if (init.com == 0) return;
   --init.com;
@@ -41,7 +28,7 @@ void CoUninitialize() {
 }
 
 InitResult OleInitialize() {
-  ThreadInit& init = Current();
+  ThreadInit& init = CurrentThreadInit();
   init.journal.push_back(InitCall::OleInitialize);
   const HRESULT result = ::OleInitialize(nullptr);
   if (FAILED(result)) return InitResult::AlreadyInitialized;
@@ -50,29 +37,12 @@ InitResult OleInitialize() {
 }
 
 void OleUninitialize() {
-  ThreadInit& init = Current();
+  ThreadInit& init = CurrentThreadInit();
   init.journal.push_back(InitCall::OleUninitialize);
   if (init.ole == 0) return;
   --init.ole;
   if (init.com > 0) --init.com;
   ::OleUninitialize();
-}
-
-int ComInitCount() {
-  return Current().com;
-}
-int OleInitCount() {
-  return Current().ole;
-}
-bool IsComInitialized() {
-  return Current().com > 0;
-}
-
-std::vector<InitCall> InitJournal() {
-  return Current().journal;
-}
-void ClearInitJournal() {
-  Current().journal.clear();
 }
 
 }  // namespace kelvaro::platform
