@@ -1,6 +1,7 @@
 // Helpers shared by the text toolkit's tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,6 +31,31 @@ inline std::string Show(const Text& text) {
 }
 inline std::string Show(const char* bytes) {
   return Show(std::string_view(bytes));
+}
+
+// Position of the first byte where two byte strings differ (their common length if one is a
+// prefix of the other), for a readable failure when comparing long conversions.
+inline std::size_t FirstDifference(std::string_view a, std::string_view b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Every character of the Basic Multilingual Plane but U+0000 and the surrogates, in order: the
+// code page has characters of one and of two bytes and lacks many.
+struct BmpTexts {
+  std::u16string all;
+  std::u16string amongAscii;  // each character followed by "x"
+};
+inline BmpTexts EveryBmpCharacter() {
+  BmpTexts texts;
+  for (char32_t c = 1; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    texts.all.push_back(static_cast<char16_t>(c));
+    texts.amongAscii.push_back(static_cast<char16_t>(c));
+    texts.amongAscii.push_back(u'x');
+  }
+  return texts;
 }
 
 }  // namespace kelvaro::testing

@@ -26,25 +26,12 @@ std::string ConverterOutput(std::u16string_view utf16) {
   return out;
 }
 
-// Position of the first byte where two byte strings differ (their common length if one is a
-// prefix of the other), for a readable failure.
-std::size_t FirstDifference(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return i;
-}
-
 TEST(CodePageTest, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
   // Every character of the Basic Multilingual Plane but U+0000 and the surrogates, alone, among
   // ASCII, and backwards: the code page has characters of one and of two bytes and lacks many.
-  std::u16string all;
-  std::u16string amongAscii;
-  for (char32_t c = 1; c <= 0xFFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    all.push_back(static_cast<char16_t>(c));
-    amongAscii.push_back(static_cast<char16_t>(c));
-    amongAscii.push_back(u'x');
-  }
+  const testing::BmpTexts bmp = testing::EveryBmpCharacter();
+  const std::u16string& all = bmp.all;
+  const std::u16string& amongAscii = bmp.amongAscii;
   const std::u16string backwards(all.rbegin(), all.rend());
   const struct {
     const char* label;
@@ -55,7 +42,7 @@ TEST(CodePageTest, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
     const std::string expected = ConverterOutput(c.text);
     const Text converted = FromUtf16(c.text);
     ASSERT_EQ(converted.size(), expected.size());
-    EXPECT_EQ(FirstDifference(converted.bytes(), expected), expected.size());
+    EXPECT_EQ(testing::FirstDifference(converted.bytes(), expected), expected.size());
   }
 }
 

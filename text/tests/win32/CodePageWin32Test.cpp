@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/CodePage.h"
+#include "text/tests/TextTestSupport.h"
 #include "text/win32/Win32Headers.h"
 
 namespace kelvaro {
@@ -23,23 +24,12 @@ std::string ConverterOutput(std::u16string_view utf16) {
   return out;
 }
 
-std::size_t FirstDifference(std::string_view a, std::string_view b) {
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  return i;
-}
-
 TEST(CodePageWin32Test, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) {
   // Every character of the Basic Multilingual Plane but U+0000 and the surrogates (where the
   // boundary deliberately differs: one "?" per pair), alone and among ASCII.
-  std::u16string all;
-  std::u16string amongAscii;
-  for (char32_t c = 1; c <= 0xFFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    all.push_back(static_cast<char16_t>(c));
-    amongAscii.push_back(static_cast<char16_t>(c));
-    amongAscii.push_back(u'x');
-  }
+  const testing::BmpTexts bmp = testing::EveryBmpCharacter();
+  const std::u16string& all = bmp.all;
+  const std::u16string& amongAscii = bmp.amongAscii;
   const struct {
     const char* label;
     const std::u16string& text;
@@ -49,7 +39,7 @@ TEST(CodePageWin32Test, EveryCharacterConvertsAsTheConverterConvertsWholeTexts) 
     const std::string expected = ConverterOutput(c.text);
     const Text converted = FromUtf16(c.text);
     ASSERT_EQ(converted.size(), expected.size());
-    EXPECT_EQ(FirstDifference(converted.bytes(), expected), expected.size());
+    EXPECT_EQ(testing::FirstDifference(converted.bytes(), expected), expected.size());
   }
 }
 
