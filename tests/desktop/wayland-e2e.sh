@@ -57,11 +57,8 @@ has_ended() {
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb tells its display number" test -s "$work/display"
-export DISPLAY=:$(head -n 1 "$work/display")
+source "$(dirname "$0")/../support/x-display.sh"
+start_x_display "$work/xvfb.log" "${screen_width}x${screen_height}" || fail "Xvfb did not start"
 
 weston --backend=x11-backend.so --shell=kiosk-shell.so --no-config --socket=kelvaro-e2e \
   --width=$screen_width --height=$screen_height --idle-time=0 >"$work/weston.log" 2>&1 &
@@ -110,9 +107,15 @@ mkdir -p "$output"
   true
 has_ended "$program_pid" && fail "the program ended during the query"
 
-# The close button ends the program with status 0.
-click $((outer_width - 4 - 11)) 15
-wait_until "the program ends after its close button" has_ended "$program_pid"
+# The close button ends the program with status 0. weston's X11 backend now and then drops a
+# click that arrives with the pointer's move; the click is given again (closing twice is harmless)
+# until the program has ended or the time allowed is out.
+deadline=$((SECONDS + limit))
+until has_ended "$program_pid"; do
+  ((SECONDS < deadline)) || fail "timed out waiting until the program ends after its close button"
+  click $((outer_width - 4 - 11)) 15
+  for _ in $(seq 1 40); do has_ended "$program_pid" && break; sleep 0.05; done
+done
 status=0
 wait "$program_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
