@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -144,20 +145,26 @@ bool DesktopSession::StartX(QString& why) {
     why = *missing + QStringLiteral(" is not installed");
     return false;
   }
-  auto server = std::make_unique<Child>(
-      QStringLiteral("Xvfb"),
-      QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")},
-      QProcessEnvironment::systemEnvironment());
-  const std::optional<QString> number = FirstLine(*server);
-  if (!number) {
+  // A display number drawn from a wide range, not the lowest free one that -displayfd alone would
+  // take: tests run side by side, and a server ending on a number just taken again can remove the
+  // new server's socket (tests/support/x-display.sh says more). A number in use fails at once.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const QString display =
+        QStringLiteral(":") + QString::number(1000 + QRandomGenerator::global()->bounded(30000));
+    auto server = std::make_unique<Child>(
+        QStringLiteral("Xvfb"),
+        QStringList{display, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                    QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+        QProcessEnvironment::systemEnvironment());
+    if (FirstLine(*server)) {
+      display_ = display;
+      services_.push_back(std::move(server));
+      return true;
+    }
     why = QStringLiteral("Xvfb did not start: ") + server->ErrorOutput();
-    return false;
   }
-  display_ = QStringLiteral(":") + *number;
-  services_.push_back(std::move(server));
-  return true;
+  return false;
 }
 
 QProcessEnvironment DesktopSession::Environment() const {

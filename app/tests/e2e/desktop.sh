@@ -68,32 +68,12 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 mkdir -p "$output"
 
-Xvfb -displayfd 3 -screen 0 "${screen_width}x${screen_height}x24" -nolisten tcp \
-  3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-wait_until "Xvfb tells its display number" test -s "$work/display"
-export DISPLAY=:$(head -n 1 "$work/display")
+source "$here/../../../tests/support/x-display.sh"
+start_x_display "$work/xvfb.log" "${screen_width}x${screen_height}" || fail "Xvfb did not start"
 
-# openbox has been seen to end at once now and then on a loaded machine, before it manages the
-# screen; it is started again then (at most three times), and its log kept for a failure.
-wm_manages_screen() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-openbox_starts=0
-start_openbox() {
-  openbox_starts=$((openbox_starts + 1))
-  openbox >>"$work/openbox.log" 2>&1 &
-  openbox_pid=$!
-  pids+=("$openbox_pid")
-}
-start_openbox
-deadline=$((SECONDS + 3 * limit))
-until wm_manages_screen; do
-  if has_ended "$openbox_pid" && ((openbox_starts < 3)); then
-    echo "openbox ended before managing the screen; starting it again" >&2
-    start_openbox
-  fi
-  ((SECONDS < deadline)) || fail "timed out waiting until openbox manages the screen"
-  sleep 0.05
-done
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_until "openbox manages the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
 tint2 -c "$here/tint2rc" >"$work/tint2.log" 2>&1 &
 pids+=($!)

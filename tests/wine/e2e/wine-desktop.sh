@@ -44,10 +44,8 @@ has_ended() {
 drive() { "$wine_run" "$driver" "$@"; }
 
 # The display, and a Wine server that attaches to it (none left from an earlier run).
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_until "Xvfb tells its display number" test -s "$work/display"
-export DISPLAY=:$(head -n 1 "$work/display")
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/x-display.sh"
+start_x_display "$work/xvfb.log" || fail "Xvfb did not start"
 export KELVARO_WINE_DISPLAY=$DISPLAY
 openbox >/dev/null 2>&1 &
 pids+=($!)
