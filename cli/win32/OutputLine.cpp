@@ -1,14 +1,10 @@
 #include "cli/OutputLine.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <string>
 

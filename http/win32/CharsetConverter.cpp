@@ -1,12 +1,7 @@
 #include "http/CharsetConverter.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
 
 #include <limits>
 

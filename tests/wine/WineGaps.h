@@ -6,13 +6,9 @@
 #include <gtest/gtest.h>
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
+
 #undef RegisterClass
 #undef UnregisterClass
 #undef GetObject

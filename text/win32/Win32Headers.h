@@ -1,6 +1,8 @@
-// Internal: the Windows headers as the text toolkit's Windows files include them. Only .cpp files
-// include this, and none of them declares a text operation: the headers define macros such as
-// FindText and ReplaceText that would rename the operations of TextOps.h.
+// The Windows headers as every Windows file of ours includes them: lean, without the min and max
+// macros. Only Windows-only files include this, and none of them declares a text operation: the
+// headers define macros such as FindText, ReplaceText and GetObject that would rename the
+// operations of TextOps.h and HttpClient.h. Further system headers (winsock2.h, ole2.h, ...) come
+// after it.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN

@@ -4,16 +4,12 @@
 // define FindText, ReplaceText and GetObject as macros).
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
+
 #include <objbase.h>
 #include <ole2.h>
 #include <oleauto.h>
-#include <windows.h>
 // The Windows headers name RegisterClass and UnregisterClass as macros; they would rename
 // ClassRegistry.h's functions.
 #undef RegisterClass

@@ -14,13 +14,9 @@
 #include "platform/gui/WindowInternals.h"
 #include "text/Text.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
+
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -4,12 +4,9 @@
 // listening socket.
 #include "platform/request/tests/RawServer.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
+// First: the Windows headers below need its settings.
+#include "text/win32/Win32Headers.h"
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
