@@ -28,26 +28,10 @@ namespace {
 using win32::ComRef;
 
 // Creates objects of one registered class through its factory, each behind a dispatch adapter.
-class ClassObject final : public IClassFactory {
+class ClassObject final : public win32::SingleInterfaceObject<IClassFactory, IID_IClassFactory> {
  public:
   explicit ClassObject(ClassFactory factory) : factory_(std::move(factory)) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      AddRef();
-      *out = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
@@ -66,8 +50,7 @@ class ClassObject final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
-  ~ClassObject() = default;
-  std::atomic<ULONG> references_{1};
+  ~ClassObject() override = default;
   ClassFactory factory_;
 };
 

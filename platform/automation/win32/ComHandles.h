@@ -15,6 +15,7 @@
 #undef RegisterClass
 #undef UnregisterClass
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -160,5 +161,40 @@ inline std::u16string FromBstr(BSTR text) {
 inline std::wstring Wide(std::string_view ascii) {
   return std::wstring(ascii.begin(), ascii.end());
 }
+
+// IUnknown for a COM object of ours that offers one interface beside it: QueryInterface for those
+// two, and a reference count that starts at 1 (the creator's) and deletes the object with the last
+// Release. The object is made with new and only ever released, never deleted directly.
+// COM interfaces have no virtual destructor: they are released, never deleted through.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+template <typename Interface, const IID& kInterfaceId>
+class SingleInterfaceObject : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kInterfaceId)) {
+      AddRef();
+      *out = static_cast<Interface*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  SingleInterfaceObject() = default;
+  virtual ~SingleInterfaceObject() = default;
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+#pragma GCC diagnostic pop
 
 }  // namespace kelvaro::platform::win32

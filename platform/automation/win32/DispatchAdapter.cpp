@@ -140,7 +140,7 @@ class MemberNames {
 
 // The type information of an adapter: one FUNCDESC per member, parameters with their declared
 // types and PARAMFLAG_FOPT for optional ones. Only what late binding reads is implemented.
-class AdapterTypeInfo final : public ITypeInfo {
+class AdapterTypeInfo final : public SingleInterfaceObject<ITypeInfo, IID_ITypeInfo> {
   // What GetFuncDesc hands out: the FUNCDESC first, then its parameters' ELEMDESCs.
   struct FuncBlock {
     FUNCDESC desc;
@@ -149,23 +149,6 @@ class AdapterTypeInfo final : public ITypeInfo {
 
  public:
   explicit AdapterTypeInfo(std::shared_ptr<const MemberNames> names) : names_(std::move(names)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ITypeInfo)) {
-      AddRef();
-      *out = static_cast<ITypeInfo*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE GetTypeAttr(TYPEATTR** out) override {
     if (out == nullptr) return E_INVALIDARG;
@@ -261,8 +244,7 @@ class AdapterTypeInfo final : public ITypeInfo {
   void STDMETHODCALLTYPE ReleaseVarDesc(VARDESC*) override {}
 
  private:
-  ~AdapterTypeInfo() = default;
-  std::atomic<ULONG> references_{1};
+  ~AdapterTypeInfo() override = default;
   std::shared_ptr<const MemberNames> names_;
 };
 
