@@ -78,14 +78,8 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
   "$root/usr/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not launch the entry"
 
 # --- the installed kelvaro-query against the demo service ----------------------------------------
-"$service" --port 0 >"$work/service.out" 2>"$work/service.log" &
-service_pid=$!
-for _ in $(seq 1 200); do
-  grep -q "^listening on" "$work/service.out" && break
-  sleep 0.05
-done
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.out")
-[ -n "$port" ] || fail "the demo service did not start: $(cat "$work/service.log")"
+source "$(dirname "$0")/../support/demo-service.sh"
+start_demo_service "$service" || fail "no demo service"
 
 out=$(http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= "$root/usr/bin/kelvaro-query" \
   13800138000) || fail "the installed kelvaro-query failed: $out"

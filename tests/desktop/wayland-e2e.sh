@@ -65,10 +65,9 @@ weston --backend=x11-backend.so --shell=kiosk-shell.so --no-config --socket=kelv
 pids+=($!)
 wait_until "weston listens" test -S "$XDG_RUNTIME_DIR/kelvaro-e2e"
 
-"$service" --port 0 >"$work/service.out" 2>"$work/service.log" &
-pids+=($!)
-wait_until "the demo service listens" grep -q "^listening on" "$work/service.out"
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.out")
+source "$(dirname "$0")/../support/demo-service.sh"
+start_demo_service "$service" || fail "no demo service"
+pids+=("$service_pid")
 
 # Wayland only: no X display and no session bus for the program.
 env -u DISPLAY WAYLAND_DISPLAY=kelvaro-e2e QT_QPA_PLATFORM=wayland \

@@ -20,10 +20,9 @@ source "$(dirname "$0")/desktop.sh"
 readonly number=13800138000
 readonly base=http://lookup.kelvaro.invalid
 
-"$service" --port 0 --log "$work/service.log" >"$work/service.out" 2>"$work/service.err" &
-pids+=($!)
-wait_until "the demo service listens" grep -q "^listening on" "$work/service.out"
-port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/service.out")
+source "$(dirname "$0")/../../../tests/support/demo-service.sh"
+start_demo_service "$service" || fail "no demo service"
+pids+=("$service_pid")
 
 http_proxy=http://127.0.0.1:$port no_proxy= NO_PROXY= "$kelvaro" >"$work/kelvaro.log" 2>&1 &
 program=$!
