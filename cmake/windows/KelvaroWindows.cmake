@@ -8,3 +8,11 @@ enable_language(RC)
 add_subdirectory(app)
 add_subdirectory(packaging/windows)
 add_subdirectory(tests/wine/e2e)
+
+# Tests that share ProgIDs in the Wine prefix's registry take turns (KelvaroWineRegistryLock.cmake;
+# the command-line tests, whose programs create "adodb.stream", set the http lock themselves).
+if(KELVARO_BUILD_TESTS)
+  include(KelvaroWineRegistryLock)
+  kelvaro_lock_wine_progids(wine-progids-automation kelvaro_automation_tests)
+  kelvaro_lock_wine_progids(wine-progids-http kelvaro_http_tests)
+endif()
