@@ -31,8 +31,22 @@ tray_icon() {
 }
 icon_present() { [ -n "$(tray_icon)" ]; }
 wait_until "the tray icon is in the notification area" icon_present
-read -r ix iy <<<"$(xwininfo -id "$(tray_icon)" |
-  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x + 8, y + 8}')"
+# The panel embeds the icon's window, then maps, sizes and places it: a click before that is lost.
+# The icon is clicked once it is shown and stays where it is over a few tenths of a second.
+icon_place() {  # "x y" of the icon's centre; fails while it is not viewable
+  xwininfo -id "$(tray_icon)" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State:/ {state=$NF}
+    END {if (state != "IsViewable" || w < 2 || h < 2) exit 1; print x + int(w / 2), y + int(h / 2)}'
+}
+icon_settled() {
+  local before after
+  before=$(icon_place) || return 1
+  sleep 0.3
+  after=$(icon_place) || return 1
+  [ "$before" = "$after" ]
+}
+wait_until "the tray icon is shown at a settled place" icon_settled
+read -r ix iy <<<"$(icon_place)"
 
 is_hidden() { ! drive find && drive geometry; }
 is_shown() { drive find; }
