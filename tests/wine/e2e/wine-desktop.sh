@@ -1,7 +1,7 @@
 # The desktop of the Windows end-to-end tests, sourced by each test script: a work folder cleaned
 # up on exit, failure and wait helpers, Xvfb with openbox, the prefix kept for these runs
-# (build-windows/wine-prefix-desktop) with a Wine server attached to this display, and `drive`,
-# which runs the driver program in that prefix.
+# (build-windows/wine-prefix-desktop, in the Chinese locale) with a Wine server attached to this
+# display, and `drive`, which runs the driver program in that prefix.
 #
 # The sourcing script sets beforehand: kelvaro (the program), driver and wine_run.
 readonly limit=${KELVARO_E2E_LIMIT:-60}  # seconds allowed for any one condition (Wine starts slowly)
@@ -9,6 +9,7 @@ readonly limit=${KELVARO_E2E_LIMIT:-60}  # seconds allowed for any one condition
 dir=$(cd "$(dirname "$kelvaro")" && pwd)
 while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
 export KELVARO_WINEPREFIX=$dir/wine-prefix-desktop
+source "$(dirname "${BASH_SOURCE[0]}")/../../../cmake/windows/wine-desktop-locale"
 mkdir -p "$KELVARO_WINEPREFIX"
 
 work=$(mktemp -d)
