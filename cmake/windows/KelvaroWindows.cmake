@@ -9,10 +9,14 @@ add_subdirectory(app)
 add_subdirectory(packaging/windows)
 add_subdirectory(tests/wine/e2e)
 
-# Tests that share ProgIDs in the Wine prefix's registry take turns (KelvaroWineRegistryLock.cmake;
-# the command-line tests, whose programs create "adodb.stream", set the http lock themselves).
+# Tests that register ProgIDs in the Wine prefix's registry or create objects by them take turns
+# (KelvaroWineRegistryLock.cmake); the command-line tests, whose programs create the system's
+# objects, set the lock themselves.
 if(KELVARO_BUILD_TESTS)
   include(KelvaroWineRegistryLock)
-  kelvaro_lock_wine_progids(wine-progids-automation kelvaro_automation_tests)
-  kelvaro_lock_wine_progids(wine-progids-http kelvaro_http_tests)
+  kelvaro_lock_wine_progids(kelvaro_automation_tests
+    EXCEPT_SUITES CallBoundary CallBoundaryTest CallOutcome ComInitWin32Test ConvertVariant
+                  ObjectRefTest)
+  kelvaro_lock_wine_progids(kelvaro_http_tests
+    EXCEPT_SUITES CollectSetCookiesInTest CookieValueInTest MergeCookieTextsTest LastErrorTextTest)
 endif()

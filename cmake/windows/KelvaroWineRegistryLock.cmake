@@ -1,25 +1,33 @@
 # The tests of the Windows build share one Wine prefix (build-windows/wine-prefix), so one
-# registry. A test that registers a class of its own writes its ProgID there for its lifetime,
-# and a test that creates an object by that ProgID reads it: run in parallel, one test's
-# registration or removal makes another's creation fail (the class object lives only in the
-# process that registered it). The tests that share ProgIDs take turns through a ctest lock:
-#   wine-progids-automation   the automation tests' probe classes (Kelvaro.Test.Probe, ...)
-#   wine-progids-http         the http tests' recording request, and "adodb.stream", which the
-#                             http tests register over the system's own and the programs create
-# Tests holding different locks, and the rest, still run in parallel.
+# registry. A test that registers a class of its own writes its ProgID there for its lifetime
+# (the http tests register over the system's "WinHttp.WinHttpRequest.5.1" and "adodb.stream",
+# and restore the earlier class afterwards), and a test that creates an object by that ProgID
+# reads it. Run in parallel, one test's registration or removal makes another's creation fail
+# (the class object lives only in the process that registered it), and two overlapping
+# registrations of one ProgID can leave it naming a class that is gone for good. So the tests
+# that register ProgIDs or create objects by them take turns through the ctest lock
+# wine-progids; the rest still run in parallel.
 
-# kelvaro_lock_wine_progids(<lock> <test executable>...): every case discovered from each
-# executable (gtest_discover_tests, its <target>_TESTS list) holds the lock. The cases are known
-# only when ctest reads the folder's test file, so a script included there after the discovered
-# cases sets the property.
-function(kelvaro_lock_wine_progids lock)
-  foreach(target ${ARGN})
-    get_target_property(folder ${target} SOURCE_DIR)
-    set(script ${CMAKE_BINARY_DIR}/wine-progid-locks/${target}.cmake)
-    file(WRITE ${script}
-      "if(${target}_TESTS)\n"
-      "  set_tests_properties(\${${target}_TESTS} PROPERTIES RESOURCE_LOCK ${lock})\n"
-      "endif()\n")
-    set_property(DIRECTORY ${folder} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-  endforeach()
+# kelvaro_lock_wine_progids(<test executable> [EXCEPT_SUITES <suite>...]): every case discovered
+# from the executable (gtest_discover_tests, its <target>_TESTS list) holds the lock, but those of
+# the suites named, which share no ProgID with another test (a new suite takes turns until it is
+# named here). The cases are known only when ctest reads the folder's test file, so a script
+# included there after the discovered cases sets the property.
+function(kelvaro_lock_wine_progids target)
+  cmake_parse_arguments(ARG "" "" "EXCEPT_SUITES" ${ARGN})
+  list(JOIN ARG_EXCEPT_SUITES "|" except)
+  if(except STREQUAL "")
+    set(except "-")  # no suite name is "-"
+  endif()
+  string(CONFIGURE [=[
+foreach(test IN LISTS @target@_TESTS)
+  if(NOT test MATCHES "^(@except@)\\.")
+    set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK wine-progids)
+  endif()
+endforeach()
+]=] script_text @ONLY)
+  set(script ${CMAKE_BINARY_DIR}/wine-progid-locks/${target}.cmake)
+  file(WRITE ${script} "${script_text}")
+  get_target_property(folder ${target} SOURCE_DIR)
+  set_property(DIRECTORY ${folder} APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
