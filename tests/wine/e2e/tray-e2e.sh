@@ -50,18 +50,23 @@ read -r ix iy <<<"$(icon_place)"
 
 is_hidden() { ! drive find && drive geometry; }
 is_shown() { drive find; }
-# The popup menu: the program's unnamed top-level window, "width height left top".
+# The popup menu: the program's unnamed top-level window that is mapped (one Wine keeps from an
+# earlier menu, or any other unmapped one, does not count), "width height left top".
 popup_menu() {
-  xwininfo -root -children | awk '/\(has no name\): \("kelvaro.exe"/ {print $(NF-1)}' |
-    sed -n 's/^\([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4/p' | head -n 1
+  local id
+  for id in $(xwininfo -root -children | awk '/\(has no name\): \("kelvaro.exe"/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+      /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State:/ {state=$NF}
+      END {if (state == "IsViewable") print w, h, x, y}'
+  done | head -n 1
 }
 menu_open() { [ -n "$(popup_menu)" ]; }
 choose() {  # choose <item number>: right-click the icon, then click that item of the popup menu
   # (Without --sync: the pointer may already be there, and --sync would wait for a move.)
   xdotool mousemove "$ix" "$iy" sleep 0.2 click 3
   wait_until "the popup menu opens" menu_open
-  # Any tray event hides the window, the right click too.
-  is_hidden >/dev/null || fail "the window is shown while the tray menu is open"
+  # Any tray event hides the window, the right click too (before the menu opens).
+  wait_until "the window is hidden while the tray menu is open" is_hidden
   read -r mw mh mx my <<<"$(popup_menu)"
   # Right-aligned at the cursor: its right edge at the cursor's x - 5, its top at y - 5.
   [ "$((mx + mw)) $my" = "$((ix - 5)) $((iy - 5))" ] ||
