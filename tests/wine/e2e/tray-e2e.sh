@@ -75,9 +75,26 @@ choose() {  # choose <item number>: right-click the icon, then click that item o
   xdotool mousemove --sync "$((mx + mw / 2))" "$((my + (2 * $1 - 1) * mh / 4))" click 1
 }
 
-xdotool mousemove --sync "$ix" "$iy" click 1
-wait_until "a left click hides the window" is_hidden
-pass "a left click on the icon hides the window"
+# The first click: Wine's icon window may take clicks only a while after the panel has shown it,
+# and a click before that is lost. A left click does nothing but hide the window, so it is given
+# again, a few seconds apart, until the window is hidden.
+within() {  # within <seconds> <command...>: whether the command succeeds within that time
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+clicks=0
+until is_hidden >/dev/null 2>&1; do
+  ((clicks * 5 < limit)) || fail "timed out waiting until a left click hides the window ($clicks clicks)"
+  # (Without --sync: from the second click on the pointer is already there.)
+  xdotool mousemove "$ix" "$iy" sleep 0.2 click 1
+  clicks=$((clicks + 1))
+  within 5 is_hidden || true
+done
+pass "a left click on the icon hides the window (clicks given: $clicks)"
 choose 1
 wait_until "显示 shows the window" is_shown
 pass "the menu, right-aligned at the cursor: 显示 shows the window"
