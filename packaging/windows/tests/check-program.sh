@@ -40,9 +40,4 @@ grep -qx "$version" <<<"$wide" || fail "version $version not in the version reso
 grep -qx "kelvaro.exe" <<<"$wide" || fail "original file name not in the version resource"
 echo "ok: version $version"
 
-dlls=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")
-[ -n "$dlls" ] || fail "no imports read"
-if grep -Eiv '^(advapi32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|user32|ws2_32|winhttp|comctl32)\.dll$' <<<"$dlls"; then
-  fail "imports a library that is not the system's (above)"
-fi
-echo "ok: only system libraries imported: $(tr '\n' ' ' <<<"$dlls")"
+"$(dirname "$0")/../check-system-imports.sh" "$program" || fail "needs a DLL beside it"

@@ -4,6 +4,16 @@
 //   kelvaro-window-driver geometry          "left top width height" of the outer frame, then
 //                                           "left top" of the client area, on the screen
 //   kelvaro-window-driver text <x> <y>      the text (UTF-8) of the control at client point x, y
+//   kelvaro-window-driver glyphs <x> <y> [<height> <weight>]
+//                                           whether a font has a glyph for each character of the
+//                                           text of the control at client point x, y: the font's
+//                                           face name, then the characters it lacks (none: an
+//                                           empty line). The font: the default GUI font, or with a
+//                                           height one made as the window makes a font of its own
+//                                           (that character height and weight, no face or charset
+//                                           named). A control's own font cannot be measured from
+//                                           another process (a font handle is the process's own,
+//                                           and Wine answers WM_GETFONT from another with none).
 //   kelvaro-window-driver close             what the close box does (SC_CLOSE)
 // Status 1 when the window or the control is not there, 2 on a usage error.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,8 +22,11 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -54,6 +67,50 @@ std::wstring TextOf(HWND control) {
   return text;
 }
 
+struct DcDeleter {
+  void operator()(HDC dc) const { DeleteDC(dc); }
+};
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+using OwnedDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
+using OwnedFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+
+// The glyphs command (see the top): status 0 with the face and the missing characters written.
+int ReportGlyphs(HWND control, int argc, wchar_t** argv) {
+  OwnedFont ownFont;
+  auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  if (argc == 6) {
+    ownFont.reset(CreateFontW(-_wtoi(argv[4]), 0, 0, 0, _wtoi(argv[5]), FALSE, FALSE, FALSE,
+                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                              DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L""));
+    font = ownFont.get();
+  }
+  const OwnedDc dc(CreateCompatibleDC(nullptr));
+  if (!dc || font == nullptr) return 1;
+  const HGDIOBJ previous = SelectObject(dc.get(), font);
+  wchar_t face[LF_FACESIZE] = {};
+  GetTextFaceW(dc.get(), LF_FACESIZE, face);
+  // Control characters (the label's line break) have no glyph in any font.
+  std::wstring text;
+  for (const wchar_t c : TextOf(control)) {
+    if (c >= L' ') text += c;
+  }
+  std::vector<WORD> glyphs(text.size());
+  const DWORD converted =
+      text.empty() ? 0
+                   : GetGlyphIndicesW(dc.get(), text.c_str(), static_cast<int>(text.size()),
+                                      glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  SelectObject(dc.get(), previous);
+  if (converted == GDI_ERROR) return 1;
+  std::wstring missing;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (glyphs[i] == 0xFFFF) missing += text[i];
+  }
+  Write(Utf8(face) + "\n" + Utf8(missing) + "\n");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -79,6 +136,12 @@ int wmain(int argc, wchar_t** argv) {
     if (control == nullptr || control == window) return 1;
     Write(Utf8(TextOf(control)) + "\n");
     return 0;
+  }
+  if (command == L"glyphs" && (argc == 4 || argc == 6)) {
+    const POINT point{_wtoi(argv[2]), _wtoi(argv[3])};
+    HWND control = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
+    if (control == nullptr || control == window) return 1;
+    return ReportGlyphs(control, argc, argv);
   }
   if (command == L"close") {
     return PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;

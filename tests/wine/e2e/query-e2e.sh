@@ -3,8 +3,9 @@
 # lookup service (run natively, reached through http_proxy), the priming request made before the
 # window shows, the window's outer frame, a number typed into 编辑框1 and "查询" clicked with
 # xdotool, 标签3's text read with the platform's own calls (the driver program, in the same Wine
-# prefix), Enter and Esc doing nothing, dragging by the background and a label but not by the
-# edit box or the button, and the close box ending the program with status 0.
+# prefix), the controls' fonts having glyphs for their Chinese texts, Enter and Esc doing
+# nothing, dragging by the background and a label but not by the edit box or the button, and the
+# close box ending the program with status 0.
 #   query-e2e.sh <kelvaro.exe> <kelvaro-window-driver.exe> <demo service> <wine-run>
 set -euo pipefail
 kelvaro=$1
@@ -52,6 +53,26 @@ xdotool mousemove --sync "$((cx + 269))" "$((cy + 32))" click 1
 result_is() { [ "$(drive text 30 70 | tr -d '\r')" = "$expected" ]; }
 wait_until "标签3 shows the result line" result_is
 pass "标签3 shows \"$expected\""
+
+# The Chinese texts render: the fonts the controls draw with (标签3's own: 16 pixels, weight 400,
+# no face named; the default GUI font for the others) have a glyph for every character of their
+# texts, as the prefix resolves them. (In a Western locale, or without the CJK font, Wine gives
+# them a face without CJK glyphs, and the texts show as boxes.)
+face_covering() {  # face_covering <what> <x> <y> [<height> <weight>]: the face, when it covers all
+  local what=$1 report face missing
+  shift
+  report=$(drive glyphs "$@" | tr -d '\r') || fail "$what: no font report: $report"
+  face=$(sed -n 1p <<<"$report")
+  missing=$(sed -n 2p <<<"$report")
+  [ -n "$face" ] || fail "$what: the font has no face"
+  [ -z "$missing" ] || fail "$what: the face $face has no glyph for \"$missing\""
+  echo "$face"
+}
+face=$(face_covering "标签3 (16 pixels, weight 400)" 30 70 16 400)
+pass "标签3's font ($face) has a glyph for every character of the result line"
+face=$(face_covering "按钮1 (the default GUI font)" 269 32)
+face_covering "标签1 (the default GUI font)" 100 145 >/dev/null
+pass "the default GUI font ($face) has glyphs for 按钮1's and 标签1's texts"
 
 # Dragging: a press on the background or on a label moves the window as the caption bar would;
 # one on 编辑框1 or 按钮1 does not. Each drag moves the pointer by 50, 40 with the button down.
