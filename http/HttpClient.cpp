@@ -199,18 +199,24 @@ void HttpClient::Open(const std::optional<Text>& method, Text& url, std::optiona
 
 void HttpClient::SendDefaultHeaders() {
   if (record_.defaultsEnabled != 1) return;
+  // The names as call arguments, converted once: copies of an Argument share its value.
+  static const platform::Argument kAccept("Accept");
+  static const platform::Argument kAcceptLanguage("Accept-Language");
+  static const platform::Argument kReferer("Referer");
+  static const platform::Argument kUserAgent("User-Agent");
+  static const platform::Argument kContentType("Content-Type");
   struct Row {
-    const char* name;
+    const platform::Argument& name;
     std::int32_t& flag;
     const Text& value;
     bool due;
   };
   const Row rows[] = {
-      {"Accept", record_.acceptSet, record_.accept, true},
-      {"Accept-Language", record_.acceptLanguageSet, record_.acceptLanguage, true},
-      {"Referer", record_.refererSet, record_.referer, true},
-      {"User-Agent", record_.userAgentSet, record_.userAgent, true},
-      {"Content-Type", record_.contentTypeSet, record_.contentType, record_.isPost == 1},
+      {kAccept, record_.acceptSet, record_.accept, true},
+      {kAcceptLanguage, record_.acceptLanguageSet, record_.acceptLanguage, true},
+      {kReferer, record_.refererSet, record_.referer, true},
+      {kUserAgent, record_.userAgentSet, record_.userAgent, true},
+      {kContentType, record_.contentTypeSet, record_.contentType, record_.isPost == 1},
   };
   for (const Row& row : rows) {
     if (!row.due || row.flag != 0) continue;
