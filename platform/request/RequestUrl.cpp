@@ -12,11 +12,11 @@ namespace kelvaro::platform {
 
 namespace {
 
-unsigned char Byte(char c) {
+constexpr unsigned char Byte(char c) {
   return static_cast<unsigned char>(c);
 }
 
-bool IsControlOrSpace(char c) {
+constexpr bool IsControlOrSpace(char c) {
   return Byte(c) <= 0x20 || Byte(c) == 0x7F;
 }
 
@@ -26,9 +26,18 @@ bool IsSchemeChar(char c) {
 
 // Bytes above 0x7F are refused too: the host also goes raw into the Host header, so a host name
 // in another script has to be given in its ASCII form.
+constexpr std::array<bool, 256> kForbiddenInHost = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t b = 0; b < forbidden.size(); ++b) {
+    const char c = static_cast<char>(b);
+    forbidden[b] = IsControlOrSpace(c) || b >= 0x80 ||
+                   std::string_view("\"%<>\\^`{|}").find(c) != std::string_view::npos;
+  }
+  return forbidden;
+}();
+
 bool IsForbiddenInHost(char c) {
-  return IsControlOrSpace(c) || Byte(c) >= 0x80 ||
-         std::string_view("\"%<>\\^`{|}").find(c) != std::string_view::npos;
+  return kForbiddenInHost[Byte(c)];
 }
 
 void AppendEscaped(std::string& out, char c) {
