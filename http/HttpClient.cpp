@@ -11,6 +11,7 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ComInit.h"
 #include "platform/request/RequestOption.h"
+#include "text/AsciiCase.h"
 #include "text/TextOps.h"
 
 namespace kelvaro {
@@ -179,14 +180,18 @@ void HttpClient::SetAutoLogonPolicy(std::int32_t policy) {
 
 void HttpClient::Open(const std::optional<Text>& method, Text& url, std::optional<bool> async) {
   const Text verb = method.value_or(Text("GET"));
-  if (!StartsWith(ToLower(url), "http")) url = JoinTexts({"http://", url});
+  // Read in place: letter case folds only for single-byte letters, and a two-byte character's
+  // lead byte is never one of "http".
+  if (!EqualsIgnoringAsciiCase(url.bytes().substr(0, 4), "http")) {
+    url = JoinTexts({"http://", url});
+  }
   if (record_.defaultsEnabled == 1) {
     record_.acceptSet = 0;
     record_.acceptLanguageSet = 0;
     record_.refererSet = 0;
     record_.userAgentSet = 0;
     record_.contentTypeSet = 0;
-    record_.isPost = TextEquals(ToUpper(verb), "POST") ? 1 : 0;
+    record_.isPost = EqualsIgnoringAsciiCase(verb.bytes(), "POST") ? 1 : 0;
     record_.referer = url;
   }
   CallMethod(record_.request, "Open", {verb, url, async.value_or(false)});
@@ -194,18 +199,24 @@ void HttpClient::Open(const std::optional<Text>& method, Text& url, std::optiona
 
 void HttpClient::SendDefaultHeaders() {
   if (record_.defaultsEnabled != 1) return;
+  // The names as call arguments, converted once: copies of an Argument share its value.
+  static const platform::Argument kAccept("Accept");
+  static const platform::Argument kAcceptLanguage("Accept-Language");
+  static const platform::Argument kReferer("Referer");
+  static const platform::Argument kUserAgent("User-Agent");
+  static const platform::Argument kContentType("Content-Type");
   struct Row {
-    const char* name;
+    const platform::Argument& name;
     std::int32_t& flag;
     const Text& value;
     bool due;
   };
   const Row rows[] = {
-      {"Accept", record_.acceptSet, record_.accept, true},
-      {"Accept-Language", record_.acceptLanguageSet, record_.acceptLanguage, true},
-      {"Referer", record_.refererSet, record_.referer, true},
-      {"User-Agent", record_.userAgentSet, record_.userAgent, true},
-      {"Content-Type", record_.contentTypeSet, record_.contentType, record_.isPost == 1},
+      {kAccept, record_.acceptSet, record_.accept, true},
+      {kAcceptLanguage, record_.acceptLanguageSet, record_.acceptLanguage, true},
+      {kReferer, record_.refererSet, record_.referer, true},
+      {kUserAgent, record_.userAgentSet, record_.userAgent, true},
+      {kContentType, record_.contentTypeSet, record_.contentType, record_.isPost == 1},
   };
   for (const Row& row : rows) {
     if (!row.due || row.flag != 0) continue;

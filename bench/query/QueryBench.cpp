@@ -12,6 +12,7 @@
 //
 //   http_proxy=http://127.0.0.1:PORT kelvaro_bench_query [--rounds N] [--queries N]
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,17 @@ class PlainCurl {
   std::string body_;
 };
 
+// Processor time (user and system) this process has used so far, in seconds. The lookup
+// service runs in a process of its own, so its share of each request is not in it.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 }  // namespace
 }  // namespace kelvaro
 
@@ -144,22 +156,30 @@ int main(int argc, char** argv) {
   }
 
   bool failed = false;
+  // Beside the time each side takes, the processor time it uses: what the machine's load changes
+  // least, and what the program's own work adds without the wait for the service.
+  double programProcessor = 0.0;
+  double baselineProcessor = 0.0;
   const bench::Medians perQuery = bench::Interleave(
       rounds,
       [&] {
-        return bench::SecondsFor([&] {
-                 for (int i = 0; i < queries; ++i) {
-                   const BalanceQueryResult result = query();
-                   failed = failed || !result.ubInfoSent || result.line != first.line;
-                 }
-               }) *
-               1e6 / queries;
+        const double processorBefore = ProcessorSeconds();
+        const double seconds = bench::SecondsFor([&] {
+          for (int i = 0; i < queries; ++i) {
+            const BalanceQueryResult result = query();
+            failed = failed || !result.ubInfoSent || result.line != first.line;
+          }
+        });
+        programProcessor += ProcessorSeconds() - processorBefore;
+        return seconds * 1e6 / queries;
       },
       [&] {
-        return bench::SecondsFor([&] {
-                 for (int i = 0; i < queries; ++i) failed = !plainQuery() || failed;
-               }) *
-               1e6 / queries;
+        const double processorBefore = ProcessorSeconds();
+        const double seconds = bench::SecondsFor([&] {
+          for (int i = 0; i < queries; ++i) failed = !plainQuery() || failed;
+        });
+        baselineProcessor += ProcessorSeconds() - processorBefore;
+        return seconds * 1e6 / queries;
       });
   if (failed) {
     std::fprintf(stderr, "kelvaro_bench_query: a query failed while measuring\n");
@@ -167,5 +187,13 @@ int main(int argc, char** argv) {
   }
   bench::PrintRow({"query (2 GETs) vs libcurl, one reused handle", perQuery.program,
                    perQuery.baseline, "us", perQuery.ratio, "<= 1.10", perQuery.ratio <= 1.10});
+  // A reference: the processor time of all rounds, per query.
+  const double sideQueries = static_cast<double>(rounds) * queries;
+  const double programUs = programProcessor * 1e6 / sideQueries;
+  const double baselineUs = baselineProcessor * 1e6 / sideQueries;
+  std::printf(
+      "row\t  processor time of the same (user + system)\t%.1f\t%.1f\tus\t%.2f\treference "
+      "(%+.1f)\tinfo\n",
+      programUs, baselineUs, bench::Ratio(programUs, baselineUs), programUs - baselineUs);
   return 0;
 }

@@ -20,8 +20,20 @@ std::string Describe(CallOutcome outcome, const ExceptionInfo& info) {
 
 }  // namespace
 
+Arguments::Arguments(std::size_t count) : size_(count) {
+  if (count > kInlineCount) more_.resize(count);
+}
+
+void Arguments::Give(std::size_t index, std::shared_ptr<const Variant> value) {
+  Entry& entry = entries()[index];
+  entry.given = true;
+  entry.value = std::move(value);
+}
+
 const Variant& Arguments::Value(std::size_t index) const {
-  return Given(index) && entries_[index].value ? *entries_[index].value : EmptyVariant();
+  if (!Given(index)) return EmptyVariant();
+  const std::shared_ptr<const Variant>& value = entries()[index].value;
+  return value ? *value : EmptyVariant();
 }
 
 std::int32_t Arguments::Int32(std::size_t index, std::int32_t fallback) const {

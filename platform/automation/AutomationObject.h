@@ -10,6 +10,7 @@
 // Threading: an object is created and used on one thread; it needs no locks of its own.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "platform/automation/Variant.h"
 
 namespace kelvaro::platform {
+
+class MemberIndex;
 
 enum class MemberKind { Method, PropertyGet, PropertyPut };
 
@@ -65,17 +68,21 @@ class Arguments {
   };
 
   Arguments() = default;
-  explicit Arguments(std::vector<Entry> entries) : entries_(std::move(entries)) {}
+  // `count` entries, none given yet.
+  explicit Arguments(std::size_t count);
 
-  std::size_t size() const { return entries_.size(); }
-  bool Given(std::size_t index) const { return index < entries_.size() && entries_[index].given; }
+  // Fills entry `index` (< size()) with its value; only the call boundary builds arguments.
+  void Give(std::size_t index, std::shared_ptr<const Variant> value);
+
+  std::size_t size() const { return size_; }
+  bool Given(std::size_t index) const { return index < size_ && entries()[index].given; }
   // The value as passed; an Empty Variant when omitted.
   const Variant& Value(std::size_t index) const;
   // The same value as held for the call, shared with the caller and never changed by anyone;
   // null when omitted. An object that only reads a large value may keep this share of it instead
   // of a copy.
   std::shared_ptr<const Variant> SharedValue(std::size_t index) const {
-    return Given(index) ? entries_[index].value : nullptr;
+    return Given(index) ? entries()[index].value : nullptr;
   }
 
   // Typed reads: the value when given and of that kind, else `fallback` (so the fallback is the
@@ -89,7 +96,15 @@ class Arguments {
   ObjectRef Object(std::size_t index) const;
 
  private:
-  std::vector<Entry> entries_;
+  // The usual few entries live inside the object, so a call allocates no list for them.
+  static constexpr std::size_t kInlineCount = 4;
+
+  const Entry* entries() const { return size_ <= kInlineCount ? inline_.data() : more_.data(); }
+  Entry* entries() { return size_ <= kInlineCount ? inline_.data() : more_.data(); }
+
+  std::size_t size_ = 0;
+  std::array<Entry, kInlineCount> inline_{};
+  std::vector<Entry> more_;  // all entries when there are more than kInlineCount
 };
 
 // Raised (thrown) by Invoke to fail a call. The common form is the object's own error, which
@@ -122,6 +137,12 @@ class AutomationObject {
   // The member table. It must stay valid and unchanged for the object's life (a static table is
   // the usual choice).
   virtual std::span<const Member> Members() const = 0;
+
+  // Members() indexed by name (MemberIndex.h), or null (the default): the call boundary then walks
+  // the table for every call. A class with a static table returns one static index of it, built
+  // on first use, so that its calls find their member without the walk. The index must cover
+  // exactly the table Members() returns.
+  virtual const MemberIndex* Index() const { return nullptr; }
 
   // Performs `member` (an entry of Members()) with coerced `arguments`. Returns the result (ignored
   // for Void members) or throws AutomationError.

@@ -8,7 +8,7 @@
 #include "platform/automation/AutomationObject.h"
 #include "platform/automation/CallOutcome.h"
 #include "platform/automation/Coercion.h"
-#include "text/AsciiCase.h"
+#include "platform/automation/MemberIndex.h"
 #include "text/CodePage.h"
 
 namespace kelvaro::platform {
@@ -29,18 +29,10 @@ const Member* Bind(const AutomationObject& object, std::string_view name, Member
     RecordCallOutcome(CallOutcome::NoDispatch);
     return nullptr;
   }
-  const std::span<const Member> members = object.Members();
-  bool nameKnown = false;
-  const Member* found = nullptr;
-  for (const Member& member : members) {
-    if (!EqualsIgnoringAsciiCase(member.name, name)) continue;
-    nameKnown = true;
-    if (member.kind == kind) {
-      found = &member;
-      break;
-    }
-  }
-  if (!nameKnown && !object.KnowsName(name)) {
+  const MemberIndex* index = object.Index();
+  const MemberMatch match =
+      index != nullptr ? index->Find(name, kind) : FindMemberInTable(object.Members(), name, kind);
+  if (!match.nameKnown && !object.KnowsName(name)) {
     RecordCallOutcome(CallOutcome::NameNotFound);
     return nullptr;
   }
@@ -48,8 +40,8 @@ const Member* Bind(const AutomationObject& object, std::string_view name, Member
     RecordCallOutcome(CallOutcome::NoTypeInfo);
     return nullptr;
   }
-  if (found == nullptr) RecordCallOutcome(CallOutcome::MemberNotFound);
-  return found;
+  if (match.member == nullptr) RecordCallOutcome(CallOutcome::MemberNotFound);
+  return match.member;
 }
 
 // Checks and coerces the caller's arguments to the member's parameters.
@@ -72,13 +64,13 @@ std::optional<Arguments> Coerce(const Member& member, std::span<const Argument* 
       return std::nullopt;
     }
   }
-  std::vector<Arguments::Entry> entries(parameters.size());
+  Arguments coerced(parameters.size());
   for (std::size_t i = 0; i < given.size(); ++i) {
     const Argument& argument = *given[i];
     if (argument.form() == Argument::Form::Omitted) continue;
     if (ConvertsUnchanged(argument.value(), parameters[i].kind)) {
       // Passed on as it is: the object receives the caller's value itself, never a copy.
-      entries[i].value = argument.sharedValue();
+      coerced.Give(i, argument.sharedValue());
     } else {
       Variant converted;
       const CallOutcome outcome = ConvertVariant(argument.value(), parameters[i].kind, converted);
@@ -86,11 +78,10 @@ std::optional<Arguments> Coerce(const Member& member, std::span<const Argument* 
         RecordCallOutcome(outcome);
         return std::nullopt;
       }
-      entries[i].value = std::make_shared<const Variant>(std::move(converted));
+      coerced.Give(i, std::make_shared<const Variant>(std::move(converted)));
     }
-    entries[i].given = true;
   }
-  return Arguments(std::move(entries));
+  return coerced;
 }
 
 // One late-bound call: binds, coerces, invokes and records the outcome. Returns the result

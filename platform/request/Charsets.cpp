@@ -88,6 +88,10 @@ std::optional<std::u16string> DecodeCharset(std::string_view bytes, const std::s
 }
 
 std::string ToUtf8(std::u16string_view text) {
+  // Plain ASCII, as method, header names and most values and URLs are: one byte per unit.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+    return std::string(text.begin(), text.end());
+  }
   // At most three bytes per unit (a surrogate pair, two units, gives four); written in place.
   std::string out(text.size() * 3, '\0');
   char* target = out.data();

@@ -214,27 +214,53 @@ bool HttpTransfer::StartHop() {
   return true;
 }
 
+// What every transfer sets alike, once per easy handle.
+bool HttpTransfer::ConfigureCommonOptions() {
+  CurlConnections& handles = shared_ != nullptr ? *shared_ : own_;
+  if (handles.commonOptionsSet) return true;
+  CURL* easy = Easy();
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_NOSIGNAL, 1L);
+  // All time-outs are watched in Drive; libcurl's own connect limit is pushed out of the way.
+  set(CURLOPT_CONNECTTIMEOUT_MS, long{INT_MAX});
+  set(CURLOPT_TIMEOUT_MS, 0L);
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  // The User-Agent goes in the header list.
+  set(CURLOPT_USERAGENT, static_cast<const char*>(nullptr));
+  // Only the chunked coding is undone: a body in any other transfer coding (gzip, deflate, ...)
+  // comes back as sent, so that what the answer costs is bounded by the bytes on the wire.
+  set(CURLOPT_HTTP_TRANSFER_DECODING, 1L);
+  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  // Callbacks; their data (the transfer itself) is set by each hop.
+  set(CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+  set(CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+  set(CURLOPT_OPENSOCKETFUNCTION, &HttpTransfer::OnOpenSocket);
+  // The debug channel reports every byte moved, which is what the stall watch needs.
+  set(CURLOPT_DEBUGFUNCTION, &HttpTransfer::OnDebug);
+  set(CURLOPT_VERBOSE, 1L);
+  handles.commonOptionsSet = ok;
+  return ok;
+}
+
 bool HttpTransfer::ConfigureHop() {
   CURL* easy = Easy();
   const TransferRequest& r = request_;
-  bool ok = true;
+  bool ok = ConfigureCommonOptions();
   auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
   };
 
   set(CURLOPT_URL, r.url.url.c_str());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 0L);
-  set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_HTTP_VERSION, r.http11 ? long{CURL_HTTP_VERSION_1_1} : long{CURL_HTTP_VERSION_1_0});
-  // All time-outs are watched in Drive; libcurl's own connect limit is pushed out of the way.
-  set(CURLOPT_CONNECTTIMEOUT_MS, long{INT_MAX});
-  set(CURLOPT_TIMEOUT_MS, 0L);
 
   const ProxyRoute route = ChooseProxyRoute(r.proxy, r.url.scheme, r.url.host, r.environment);
   set(CURLOPT_PROXY, route.proxy.c_str());  // "" is a direct connection
   set(CURLOPT_NOPROXY, route.noProxy.c_str());
-  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   // Method and body. POSTFIELDS switches libcurl to POST, so it comes first and the custom
   // method last.
@@ -279,7 +305,6 @@ bool HttpTransfer::ConfigureHop() {
     if (!HasHeader(r.headers, name)) ok = ok && headerList_.Append(std::string(name) + ":");
   }
   set(CURLOPT_HTTPHEADER, headerList_.get());
-  set(CURLOPT_USERAGENT, static_cast<const char*>(nullptr));
 
   // Credentials: the server's only for the original scheme, host and port.
   const bool sameOrigin = r.url.scheme == originalUrl_.scheme && r.url.host == originalUrl_.host &&
@@ -301,23 +326,12 @@ bool HttpTransfer::ConfigureHop() {
   set(CURLOPT_SSLVERSION, CurlTlsRange(r.tls));
   set(CURLOPT_SSLCERT, r.clientCertificateFile.empty() ? nullptr : r.clientCertificateFile.c_str());
 
-  // Only the chunked coding is undone: a body in any other transfer coding (gzip, deflate, ...)
-  // comes back as sent, so that what the answer costs is bounded by the bytes on the wire.
-  set(CURLOPT_HTTP_TRANSFER_DECODING, 1L);
-  set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
-
-  // Caps and callbacks.
+  // Caps and the callbacks' data.
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes));
-  set(CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
   set(CURLOPT_WRITEDATA, static_cast<void*>(this));
-  set(CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
   set(CURLOPT_HEADERDATA, static_cast<void*>(this));
-  set(CURLOPT_OPENSOCKETFUNCTION, &HttpTransfer::OnOpenSocket);
   set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(this));
-  // The debug channel reports every byte moved, which is what the stall watch needs.
-  set(CURLOPT_DEBUGFUNCTION, &HttpTransfer::OnDebug);
   set(CURLOPT_DEBUGDATA, static_cast<void*>(this));
-  set(CURLOPT_VERBOSE, 1L);
   return ok;
 }
 

@@ -140,6 +140,9 @@ struct TransferResponse {
 struct CurlConnections {
   CurlMulti multi;
   CurlEasy easy;
+  // Whether `easy` holds the options every transfer sets alike already (libcurl keeps an easy
+  // handle's options from one transfer to the next), so that later transfers set only their own.
+  bool commonOptionsSet = false;
 };
 
 class HttpTransfer {
@@ -195,6 +198,7 @@ class HttpTransfer {
   CURL* Easy() const { return (shared_ != nullptr ? shared_->easy : own_.easy).get(); }
   bool StartHop();
   bool ConfigureHop();
+  bool ConfigureCommonOptions();
   void OnHopDone(CURLcode result);
   std::optional<TransferClock::time_point> PhaseDeadline() const;
   void Finish(std::int32_t error);

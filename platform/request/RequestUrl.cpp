@@ -2,7 +2,9 @@
 #include "text/AsciiCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/request/WinHttpErrors.h"
 
@@ -10,11 +12,11 @@ namespace kelvaro::platform {
 
 namespace {
 
-unsigned char Byte(char c) {
+constexpr unsigned char Byte(char c) {
   return static_cast<unsigned char>(c);
 }
 
-bool IsControlOrSpace(char c) {
+constexpr bool IsControlOrSpace(char c) {
   return Byte(c) <= 0x20 || Byte(c) == 0x7F;
 }
 
@@ -24,9 +26,18 @@ bool IsSchemeChar(char c) {
 
 // Bytes above 0x7F are refused too: the host also goes raw into the Host header, so a host name
 // in another script has to be given in its ASCII form.
+constexpr std::array<bool, 256> kForbiddenInHost = [] {
+  std::array<bool, 256> forbidden{};
+  for (std::size_t b = 0; b < forbidden.size(); ++b) {
+    const char c = static_cast<char>(b);
+    forbidden[b] = IsControlOrSpace(c) || b >= 0x80 ||
+                   std::string_view("\"%<>\\^`{|}").find(c) != std::string_view::npos;
+  }
+  return forbidden;
+}();
+
 bool IsForbiddenInHost(char c) {
-  return IsControlOrSpace(c) || Byte(c) >= 0x80 ||
-         std::string_view("\"%<>\\^`{|}").find(c) != std::string_view::npos;
+  return kForbiddenInHost[Byte(c)];
 }
 
 void AppendEscaped(std::string& out, char c) {
@@ -51,19 +62,35 @@ std::string EscapeUserinfo(std::string_view userinfo) {
   return out;
 }
 
-// Escapes one part (path or query) by the rules in the header.
-std::string EscapePart(std::string_view part, bool escapeUnsafe, bool escapePercent) {
-  std::string out;
-  out.reserve(part.size());
-  for (const char c : part) {
-    const bool unsafe = Byte(c) >= 0x80 || c == '"' || c == '<' || c == '>';
-    if (IsControlOrSpace(c) || (escapeUnsafe && unsafe) || (escapePercent && c == '%')) {
+// What a byte of a path or query is to the escaping rules, as flags.
+enum : std::uint8_t { kAlwaysEscaped = 1, kUnsafe = 2, kPercent = 4 };
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (std::size_t b = 0; b < classes.size(); ++b) {
+    const char c = static_cast<char>(b);
+    if (b <= 0x20 || b == 0x7F) classes[b] |= kAlwaysEscaped;
+    if (b >= 0x80 || c == '"' || c == '<' || c == '>') classes[b] |= kUnsafe;
+    if (c == '%') classes[b] |= kPercent;
+  }
+  return classes;
+}();
+
+// Escapes one part (path or query) by the rules in the header onto `out`; the bytes between two
+// escaped ones go over in one piece.
+void AppendEscapedPart(std::string& out, std::string_view part, bool escapeUnsafe,
+                       bool escapePercent) {
+  const std::uint8_t escaped =
+      kAlwaysEscaped | (escapeUnsafe ? kUnsafe : 0) | (escapePercent ? kPercent : 0);
+  std::size_t kept = 0;  // start of the bytes not yet appended
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const char c = part[i];
+    if ((kByteClasses[Byte(c)] & escaped) != 0) {
+      out.append(part.substr(kept, i - kept));
       AppendEscaped(out, c);
-    } else {
-      out += c;
+      kept = i + 1;
     }
   }
-  return out;
+  out.append(part.substr(kept));
 }
 
 // Parses "1".."65535"; 0 for anything else.
@@ -163,19 +190,24 @@ RequestUrlResult PrepareRequestUrl(std::string_view url, const UrlEscaping& esca
   result.scheme = scheme;
   result.host = AsciiLowered(host);
   result.port = port;
-  result.url = scheme + "://";
+  result.url.reserve(url.size() + 8);
+  result.url += scheme;
+  result.url += "://";
   if (at != std::string_view::npos) {
     result.url += EscapeUserinfo(userinfo);
     result.url += '@';
   }
   result.url += result.host;
   if (port != defaultPort) result.url += ':' + std::to_string(port);
-  result.url += path.empty() ? std::string("/")
-                             : EscapePart(path, escaping.escapePath, escaping.escapePercent);
+  if (path.empty()) {
+    result.url += '/';
+  } else {
+    AppendEscapedPart(result.url, path, escaping.escapePath, escaping.escapePercent);
+  }
   if (question != std::string_view::npos) {
     result.url += '?';
-    result.url += EscapePart(pathAndQuery.substr(question + 1),
-                             escaping.escapePath && escaping.escapeQuery, escaping.escapePercent);
+    AppendEscapedPart(result.url, pathAndQuery.substr(question + 1),
+                      escaping.escapePath && escaping.escapeQuery, escaping.escapePercent);
   }
   return RequestUrlResult{winhttp::kSuccess, std::move(result)};
 }

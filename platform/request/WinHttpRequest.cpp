@@ -6,6 +6,7 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Coercion.h"
+#include "platform/automation/MemberIndex.h"
 #include "platform/request/Charsets.h"
 #include "platform/request/RaiseWinHttpError.h"
 #include "platform/request/RequestHeaderValue.h"
@@ -145,6 +146,11 @@ std::span<const Member> WinHttpRequest::Members() const {
       {"Option", MemberKind::PropertyPut, {{K::Int32}, {K::Variant}}, K::Void, kOptionPut},
   };
   return members;
+}
+
+const MemberIndex* WinHttpRequest::Index() const {
+  static const MemberIndex index(Members());
+  return &index;
 }
 
 Variant WinHttpRequest::Invoke(const Member& member, const Arguments& arguments) {

@@ -125,6 +125,7 @@ class WinHttpRequest final : public AutomationObject {
   ~WinHttpRequest() override = default;
 
   std::span<const Member> Members() const override;
+  const MemberIndex* Index() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
 
   // The authorities an https server's certificate chain must lead to, as a PEM file; empty (the

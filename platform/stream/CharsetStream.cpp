@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/automation/MemberIndex.h"
 #include "platform/stream/StreamErrors.h"
 
 namespace kelvaro::platform {
@@ -121,6 +122,11 @@ std::span<const Member> CharsetStream::Members() const {
        kWriteText},
   };
   return members;
+}
+
+const MemberIndex* CharsetStream::Index() const {
+  static const MemberIndex index(Members());
+  return &index;
 }
 
 Variant CharsetStream::Invoke(const Member& member, const Arguments& arguments) {

@@ -74,6 +74,7 @@ class CharsetStream final : public AutomationObject {
   CharsetStream();
 
   std::span<const Member> Members() const override;
+  const MemberIndex* Index() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
 
  private:

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/MemberIndex.h"
+
 namespace kelvaro::platform::testing {
 namespace {
 
@@ -72,6 +74,11 @@ Probe::~Probe() {
 
 std::span<const Member> Probe::Members() const {
   return Table();
+}
+
+const MemberIndex* Probe::Index() const {
+  static const MemberIndex index(Table());
+  return &index;
 }
 
 bool Probe::Run() {

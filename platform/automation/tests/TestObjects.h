@@ -39,6 +39,7 @@ class Probe : public AutomationObject {
   ~Probe() override;
 
   std::span<const Member> Members() const override;
+  const MemberIndex* Index() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
   bool OffersDispatch() const override { return options_.offersDispatch; }
   bool OffersTypeInfo() const override { return options_.offersTypeInfo; }
