@@ -251,8 +251,8 @@ std::size_t RoomFor(const Extent& extent, BmpCodePage& codePage) {
   return extent.length + extent.nonAscii - (2 - replacementBytes) * extent.replacements;
 }
 
-// Units converted at a time when a text is converted in pieces (1 MiB of UTF-16).
-constexpr std::size_t kPieceUnits = std::size_t{512} * 1024;
+// Units converted at a time when a text is converted in pieces (256 KiB of UTF-16).
+constexpr std::size_t kPieceUnits = std::size_t{128} * 1024;
 
 // Gives the memory of a buffer being consumed from the front back to the system, a whole page at
 // a time: a page given back reads as zeros and costs no resident memory until written again.
