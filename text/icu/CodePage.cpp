@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -211,8 +212,8 @@ std::u16string ToUtf16(const Text& text) {
 
 namespace {
 
-// Converts `utf16` (which holds no U+0000) into [target, end), which has room for it; returns
-// the new end of the output, or nullptr on failure.
+// Converts `utf16` into [target, end), which has room for it (a U+0000 becomes a zero byte);
+// returns the new end of the output, or nullptr on failure.
 char* ConvertUnits(std::u16string_view utf16, BmpCodePage& codePage, char* target, char* end) {
   for (std::size_t i = 0; i < utf16.size();) {
     // Runs of ASCII, most of an answer, eight units at a time (as vector code).
@@ -305,11 +306,13 @@ Text FromUtf16(std::u16string&& utf16) {
   }
   // A large text is converted a piece at a time into room that is reserved but written only as
   // the pieces fill it, and each piece's units are given back once converted: the text and its
-  // result together hold little more memory than the text alone did.
-  const Extent extent = Measure(utf16);
-  const std::u16string_view units = std::u16string_view(utf16).substr(0, extent.length);
+  // result together hold little more memory than the text alone did. Each piece is read twice
+  // while it is in the cache, the text never as a whole. The room is what any unit can take (two
+  // bytes), which costs nothing where it is not written; a U+0000 gives a zero byte, where the
+  // text ends (Text cuts it there).
+  const std::u16string_view units(utf16);
   BmpCodePage& codePage = ThreadBmpCodePage();
-  const std::size_t room = extent.nonAscii == 0 ? units.size() : RoomFor(extent, codePage);
+  const std::size_t room = 2 * units.size();
   std::string out;
   out.reserve(room);
   PagesGivenBack givenBack(units.data());
@@ -320,7 +323,7 @@ Text FromUtf16(std::u16string&& utf16) {
     const std::u16string_view piece = units.substr(start, stop - start);
     const std::size_t written = out.size();
     // Room for the piece only; it is within what was reserved, so the result never moves.
-    out.resize(std::min(room, written + 2 * piece.size()));
+    out.resize(written + 2 * piece.size());
     char* const target =
         ConvertUnits(piece, codePage, out.data() + written, out.data() + out.size());
     if (target == nullptr) {
@@ -328,6 +331,7 @@ Text FromUtf16(std::u16string&& utf16) {
       return {};
     }
     out.resize(static_cast<std::size_t>(target - out.data()));
+    if (std::memchr(out.data() + written, 0, out.size() - written) != nullptr) break;
     givenBack.Upto(piece.data() + piece.size());
     start = stop;
   }
