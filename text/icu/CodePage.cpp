@@ -252,8 +252,11 @@ std::size_t RoomFor(const Extent& extent, BmpCodePage& codePage) {
   return extent.length + extent.nonAscii - (2 - replacementBytes) * extent.replacements;
 }
 
-// Units converted at a time when a text is converted in pieces (256 KiB of UTF-16).
+// Units converted at a time when a text is converted in pieces (256 KiB of UTF-16). The first
+// piece is smaller and each next one twice as large up to that: while nothing of the text has
+// been given back yet, the result's room for a piece is memory on top of the whole text.
 constexpr std::size_t kPieceUnits = std::size_t{128} * 1024;
+constexpr std::size_t kFirstPieceUnits = std::size_t{4} * 1024;
 
 // Gives the memory of a buffer being consumed from the front back to the system, a whole page at
 // a time: a page given back reads as zeros and costs no resident memory until written again.
@@ -316,8 +319,10 @@ Text FromUtf16(std::u16string&& utf16) {
   std::string out;
   out.reserve(room);
   PagesGivenBack givenBack(units.data());
+  std::size_t pieceUnits = kFirstPieceUnits;
   for (std::size_t start = 0; start < units.size();) {
-    std::size_t stop = std::min(units.size(), start + kPieceUnits);
+    std::size_t stop = std::min(units.size(), start + pieceUnits);
+    pieceUnits = std::min(kPieceUnits, 2 * pieceUnits);
     // A surrogate pair is one character: a piece never ends between its two units.
     while (stop < units.size() && IsSurrogate(units[stop - 1])) ++stop;
     const std::u16string_view piece = units.substr(start, stop - start);
