@@ -258,6 +258,13 @@ std::size_t RoomFor(const Extent& extent, BmpCodePage& codePage) {
 constexpr std::size_t kPieceUnits = std::size_t{128} * 1024;
 constexpr std::size_t kFirstPieceUnits = std::size_t{4} * 1024;
 
+// Texts from this many units (4 MiB of UTF-16) are converted in pieces and given back. A smaller
+// text is converted whole: holding it and its result at once costs at most a few MiB, while its
+// block is one the allocator keeps and hands to the next text of that size, whose every page
+// would fault in anew had it been given back (measured at 1 MiB: 400 page faults a call, which
+// made the conversion a third slower).
+constexpr std::size_t kGiveBackFromUnits = std::size_t{2} * 1024 * 1024;
+
 // Gives the memory of a buffer being consumed from the front back to the system, a whole page at
 // a time: a page given back reads as zeros and costs no resident memory until written again.
 class PagesGivenBack {
@@ -302,7 +309,7 @@ Text FromUtf16(std::u16string_view utf16) {
 }
 
 Text FromUtf16(std::u16string&& utf16) {
-  if (utf16.size() < 2 * kPieceUnits) {
+  if (utf16.size() < kGiveBackFromUnits) {
     Text text = FromUtf16(std::u16string_view(utf16));
     std::u16string().swap(utf16);
     return text;

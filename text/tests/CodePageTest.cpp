@@ -66,13 +66,14 @@ TEST(CodePageTest, CharactersMissingFromTheCodePageBecomeQuestionMarks) {
 
 // A large text taken over is converted a piece at a time; the result must be the one the whole
 // text gives, whatever falls where it is cut (features are placed around every multiple of
-// 64 Ki units up to 2 Mi, which covers any cut at a power of two from there).
+// 4 Ki units, so that any cut at such a multiple meets one).
 TEST(CodePageTest, ATextTakenOverConvertsAsTheWholeText) {
   constexpr std::size_t kUnits = std::size_t{5} * 512 * 1024 + 123;
+  constexpr std::size_t kEvery = std::size_t{4} * 1024;
   struct Case {
     const char* label;
     char16_t fill;
-    std::u16string feature;  // put at every multiple of 64 Ki units, shifted by `shift`
+    std::u16string feature;  // put at every multiple of kEvery units, shifted by `shift`
     std::ptrdiff_t shift;
   };
   const Case cases[] = {
@@ -95,7 +96,7 @@ TEST(CodePageTest, ATextTakenOverConvertsAsTheWholeText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::u16string text(kUnits, c.fill);
-    for (std::size_t at = 64 * 1024; at + 16 < kUnits; at += 64 * 1024) {
+    for (std::size_t at = kEvery; at + 16 < kUnits; at += kEvery) {
       text.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + c.shift),
                    c.feature.size(), c.feature);
     }
