@@ -33,10 +33,14 @@ bool CannotBeDriven(CallOutcome outcome) {
 }  // namespace
 
 Text DecodeBytes(const platform::Bytes& bytes, const std::optional<Text>& charset) {
-  return DecodeBytes(platform::Bytes(bytes), charset);
+  return DecodeBytes(platform::SharedBytes(platform::Bytes(bytes)), charset);
 }
 
 Text DecodeBytes(platform::Bytes&& bytes, const std::optional<Text>& charset) {
+  return DecodeBytes(platform::SharedBytes(std::move(bytes)), charset);
+}
+
+Text DecodeBytes(platform::SharedBytes bytes, const std::optional<Text>& charset) {
   using platform::CallMethod;
   using platform::LastCallOutcome;
   using platform::ObjectRef;
@@ -59,13 +63,9 @@ Text DecodeBytes(platform::Bytes&& bytes, const std::optional<Text>& charset) {
   note();
   CallMethod(stream, "Open");
   note();
-  if constexpr (kHasPlatformCharsetConverter) {
-    // The bytes stay here for the platform's converter, should the stream fail to decode them.
-    CallMethod(stream, "Write", {Variant(platform::Bytes(bytes))});
-  } else {
-    // The caller's bytes move into the argument, which is gone once the stream has its own copy.
-    CallMethod(stream, "Write", {Variant(std::move(bytes))});
-  }
+  // The argument shares the bytes (so does the stream, where it can); they stay here too for the
+  // platform's converter, should the stream fail to decode them.
+  CallMethod(stream, "Write", {Variant(bytes)});
   note();
   // Back to the start before switching to text: the stream changes Type and Charset only there.
   PutProperty(stream, "Position", std::int32_t{0});
@@ -86,18 +86,22 @@ Text DecodeBytes(platform::Bytes&& bytes, const std::optional<Text>& charset) {
   if constexpr (kHasPlatformCharsetConverter) {
     // The stream object is not available: the platform's own converter decodes.
     if (!driven) {
-      if (std::optional<std::u16string> decoded = DecodeWithPlatformConverter(bytes, charsetName)) {
-        return FromUtf16(*decoded);
+      if (std::optional<std::u16string> decoded =
+              DecodeWithPlatformConverter(bytes.get(), charsetName)) {
+        return FromUtf16(std::move(*decoded));
       }
     }
   }
+  // This call's share of the bytes goes before the code page text is made.
+  bytes = platform::SharedBytes();
   Variant utf16;
   if (platform::ConvertVariant(std::move(read), platform::ValueKind::String, utf16) !=
       platform::CallOutcome::Success) {
     return Text();
   }
   std::optional<std::u16string> units = utf16.Take<std::u16string>();
-  return units ? FromUtf16(*units) : Text();
+  // The UTF-16 text is given back as it is converted.
+  return units ? FromUtf16(std::move(*units)) : Text();
 }
 
 }  // namespace kelvaro

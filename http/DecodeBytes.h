@@ -20,8 +20,12 @@ namespace kelvaro {
 // stream's last call either way (the Close's).
 [[nodiscard]] Text DecodeBytes(const platform::Bytes& bytes,
                                const std::optional<Text>& charset = std::nullopt);
-// As above, taking the bytes over: they are freed as soon as the stream holds its copy.
+// As above, taking the bytes over: they are freed as soon as the text is read from the stream.
 [[nodiscard]] Text DecodeBytes(platform::Bytes&& bytes,
+                               const std::optional<Text>& charset = std::nullopt);
+// As above, sharing the bytes with their other holders (such as the request object that received
+// them) instead of copying them; this call's share is given up as soon as the text is read.
+[[nodiscard]] Text DecodeBytes(platform::SharedBytes bytes,
                                const std::optional<Text>& charset = std::nullopt);
 
 }  // namespace kelvaro

@@ -122,7 +122,10 @@ Text HttpClient::ResponseBodyText() {
 }
 
 Text HttpClient::ResponseBodyUtf8() {
-  return DecodeBytes(ResponseBody(), Text("UTF-8"));
+  // The bytes stay shared with the request object, which keeps the body anyway.
+  Variant body = platform::GetVariant(record_.request, "ResponseBody");
+  return DecodeBytes(body.Take<platform::SharedBytes>().value_or(platform::SharedBytes()),
+                     Text("UTF-8"));
 }
 
 Variant HttpClient::ResponseStream() {

@@ -26,6 +26,10 @@ namespace kelvaro {
 
 std::u16string ToUtf16(const Text& text);
 Text FromUtf16(std::u16string_view utf16);
+// As above, taking the text over and leaving it empty: a large text (from 4 MiB of UTF-16) is
+// given back piece by piece as it is converted, so that the text and its result are not held
+// whole at once.
+Text FromUtf16(std::u16string&& utf16);
 
 std::string ToUtf8(const Text& text);
 Text FromUtf8(std::string_view utf8);

@@ -6,8 +6,12 @@
 // size takes (16 for linear growth), for DecodeBytes and for ICU alike.
 //
 //   kelvaro_bench_decode [--rounds N]
+//   kelvaro_bench_decode --profile SIZE CALLS [icu]
+//       only CALLS conversions of the SIZE answer (1KiB ... 16MiB) by DecodeBytes, or by ICU, and
+//       nothing else: for perf stat or callgrind, whose counts the machine's load does not change
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +99,26 @@ constexpr Size kSizes[] = {{"1KiB", 1u << 10},
 int main(int argc, char** argv) {
   using namespace kelvaro;
   int rounds = 9;
+  if (argc >= 4 && std::strcmp(argv[1], "--profile") == 0) {
+    const auto size = std::find_if(std::begin(kSizes), std::end(kSizes), [&](const Size& s) {
+      return std::strcmp(s.name, argv[2]) == 0;
+    });
+    const int calls = std::atoi(argv[3]);
+    if (size == std::end(kSizes) || calls < 1) {
+      std::fprintf(stderr, "kelvaro_bench_decode: no such size or count\n");
+      return 2;
+    }
+    const bool icu = argc >= 5 && std::strcmp(argv[4], "icu") == 0;
+    platform::RegisterPlatformClasses();
+    platform::CoInitialize();
+    const Bytes answer = MakeAnswer(size->bytes);
+    std::size_t total = 0;
+    for (int i = 0; i < calls; ++i) {
+      total += icu ? ConvertWithIcu(answer).size() : DecodeBytes(answer).size();
+    }
+    platform::CoUninitialize();
+    return total == 0 ? 1 : 0;
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));

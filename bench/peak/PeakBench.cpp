@@ -6,8 +6,9 @@
 //
 // Every query runs in a process of its own (a fork made before any body exists), so no query
 // inherits another's heap; the answers come from a small HTTP server in another process on
-// loopback. The process is made idle first by one small query (the request object, its
-// connection and the converters exist), then its peak is reset (/proc/self/clear_refs) and read
+// loopback. The process is made idle first by one small query of one answer record of the same
+// kind (the request object, its connection and the converters exist, and the converters' tables
+// for such text have been read), then its peak is reset (/proc/self/clear_refs) and read
 // back (/proc/self/status VmHWM) after the query.
 //
 //   kelvaro_bench_peak [--rounds N]
@@ -92,7 +93,8 @@ bool WriteAll(int fd, std::string_view data) {
     while (ReadHead(fd, path)) {
       const std::size_t mib = std::strtoul(path.c_str() + 1, nullptr, 10);
       const bool invalid = path.find("invalid") != std::string::npos;
-      const std::string body = MakeBody(mib == 0 ? 100 : mib * kMiB, invalid);
+      // /0/...: a small answer of one record, for the query that makes the process idle.
+      const std::string body = MakeBody(mib == 0 ? kRecord.size() : mib * kMiB, invalid);
       const std::string head =
           "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
           "Content-Length: " +
@@ -135,7 +137,9 @@ Text Fetch(HttpClient& client, const std::string& url) {
   std::size_t above = 0;
   {
     HttpClient client;
-    if (Fetch(client, base + "/0/valid").empty()) _exit(1);
+    // A small answer of the same kind first, so that what any query needs once (the converters,
+    // their tables, the code that decodes such text) is there before the peak is measured.
+    if (Fetch(client, base + (invalid ? "/0/invalid" : "/0/valid")).empty()) _exit(1);
     ResetPeak();
     const std::size_t idle = StatusKiB("VmRSS");
     const Text text =

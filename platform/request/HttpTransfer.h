@@ -169,6 +169,8 @@ class HttpTransfer {
   std::int32_t error() const { return error_; }
   // After Finished() with error 0: the final response.
   const TransferResponse& response() const { return response_; }
+  // Moves the response out (the body without a copy), leaving an empty one behind.
+  TransferResponse TakeResponse() { return std::exchange(response_, TransferResponse{}); }
 
  private:
   struct HopProgress {

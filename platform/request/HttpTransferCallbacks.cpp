@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/request/HttpTransferHead.h"
@@ -21,6 +22,17 @@ std::size_t HttpTransfer::OnBody(char* data, std::size_t size, std::size_t count
   if (bytes > transfer->request_.maxBodyBytes - body.size()) {
     transfer->callbackError_ = winhttp::kResponseOverflow;
     return 0;
+  }
+  if (body.empty()) {
+    // Room for the announced length up front, so that the body is not copied from one doubled
+    // buffer into the next as it arrives. Room not yet written costs no memory, so a length that
+    // promises more than comes (it is held to the cap) wastes nothing.
+    curl_off_t announced = -1;
+    if (curl_easy_getinfo(transfer->Easy(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+            CURLE_OK &&
+        announced > 0) {
+      body.reserve(std::min(static_cast<std::size_t>(announced), transfer->request_.maxBodyBytes));
+    }
   }
   // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): libcurl hands bytes as char.
   const auto* first = reinterpret_cast<const std::uint8_t*>(data);

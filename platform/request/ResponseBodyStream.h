@@ -1,5 +1,6 @@
-// The object the request object's ResponseStream property hands out: a read-only stream over a
-// copy of the response body, taken when the property is read (later requests do not change it).
+// The object the request object's ResponseStream property hands out: a read-only stream over the
+// response body as it was when the property was read (later requests do not change it). It
+// shares the body's bytes with the request object; neither changes them.
 //
 // Members (names matched without regard to letter case):
 //   Read(Count: optional Int32) As Variant
@@ -19,13 +20,13 @@ namespace kelvaro::platform {
 
 class ResponseBodyStream final : public AutomationObject {
  public:
-  explicit ResponseBodyStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+  explicit ResponseBodyStream(SharedBytes bytes) : bytes_(std::move(bytes)) {}
 
   std::span<const Member> Members() const override;
   Variant Invoke(const Member& member, const Arguments& arguments) override;
 
  private:
-  Bytes bytes_;
+  SharedBytes bytes_;
   std::size_t position_ = 0;
 };
 

@@ -198,19 +198,20 @@ Variant WinHttpRequest::Invoke(const Member& member, const Arguments& arguments)
       return Variant(DecodeHeaderText(RequireResponse().statusText));
     case kResponseText: {
       const TransferResponse& response = RequireResponse();
+      const Bytes& bytes = body_.get();
       // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the body's bytes as char.
-      const std::string_view body(reinterpret_cast<const char*>(response.body.data()),
-                                  response.body.size());
+      const std::string_view body(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       return Variant(
           DecodeResponseText(body, FindHeaderValue(response.headers, "Content-Type").value_or("")));
     }
-    case kResponseBody: {
-      const TransferResponse& response = RequireResponse();
-      if (response.body.empty()) return Variant();
-      return Variant(response.body);
-    }
+    case kResponseBody:
+      RequireResponse();
+      if (body_.empty()) return Variant();
+      // The caller's array shares the body's bytes, which neither side can change.
+      return Variant(body_);
     case kResponseStream:
-      return Variant(ObjectRef(std::make_shared<ResponseBodyStream>(RequireResponse().body)));
+      RequireResponse();
+      return Variant(ObjectRef(std::make_shared<ResponseBodyStream>(body_)));
     case kOptionGet: {
       std::string url;
       if (state_ == State::Completed) {
@@ -237,6 +238,7 @@ void WinHttpRequest::Open(const Arguments& arguments) {
   // Whatever happens below, the previous request is over.
   transfer_.reset();
   response_ = TransferResponse{};
+  body_ = SharedBytes();
   failedError_ = 0;
   headers_.clear();
   serverCredentials_.reset();
@@ -299,6 +301,7 @@ void WinHttpRequest::Send(const Arguments& arguments) {
   }
 
   response_ = TransferResponse{};
+  body_ = SharedBytes();
   failedError_ = 0;
   state_ = State::Opened;
   sent_ = true;
@@ -407,7 +410,8 @@ void WinHttpRequest::Advance(std::optional<TransferClock::time_point> until) {
   if (state_ != State::Sending || !transfer_) return;
   if (!transfer_->Drive(until)) return;
   if (transfer_->error() == 0) {
-    response_ = transfer_->response();
+    response_ = transfer_->TakeResponse();
+    body_ = SharedBytes(std::move(response_.body));
     state_ = State::Completed;
   } else {
     failedError_ = transfer_->error();

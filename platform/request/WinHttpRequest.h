@@ -73,8 +73,8 @@
 //   ResponseText As String     the body decoded by Charsets.h DecodeResponseText (by a byte order
 //                              mark, else the charset of Content-Type, else ISO-8859-1)
 //   ResponseBody As Variant    the body as a byte array; the empty value when there is no body
-//   ResponseStream As Variant  a ResponseBodyStream object (ResponseBodyStream.h) over a copy of
-//                              the body
+//   ResponseStream As Variant  a ResponseBodyStream object (ResponseBodyStream.h) over the body
+//                              (sharing its bytes, which nobody changes)
 //   Option(Option: Int32) As Variant, read and write: see RequestOption.h.
 //
 // Response members (GetResponseHeader to ResponseStream) need a completed response: when nothing
@@ -179,8 +179,9 @@ class WinHttpRequest final : public AutomationObject {
 
   CurlConnections connections_;             // kept between requests; made by the first Send
   std::unique_ptr<HttpTransfer> transfer_;  // while State::Sending; runs on connections_
-  TransferResponse response_;               // meaningful in State::Completed
-  std::int32_t failedError_ = 0;            // a finished request's error not yet raised
+  TransferResponse response_;               // meaningful in State::Completed; body moved out:
+  SharedBytes body_;  // the completed response's body, shared with the arrays ResponseBody gave
+  std::int32_t failedError_ = 0;  // a finished request's error not yet raised
 };
 
 // Registers the class under kWinHttpRequestProgId with the automation class registry. Start-up

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "platform/stream/CharsetNames.h"
@@ -72,9 +73,103 @@ std::size_t PieceEnd(std::span<const std::uint8_t> bytes, std::size_t most) {
 // The most units ICU's string functions take in one call.
 constexpr std::size_t kLargestIcuLength = std::numeric_limits<int32_t>::max();
 
-// UTF-8 is what the system reads nearly always; ICU's string function for it is markedly faster
-// than its converter and substitutes the same way (one U+FFFD per maximal invalid subpart).
-// nullopt when the bytes are too many for one call.
+bool IsAsciiWord(const std::uint8_t* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
+}
+
+// The character of the well-formed UTF-8 sequence (Unicode's table of well-formed byte
+// sequences) that `bytes` begins with, with its length; length 0 when they do not begin with
+// one (an ASCII byte aside, which the caller has taken already).
+struct Utf8Character {
+  char32_t value = 0;
+  std::size_t length = 0;
+};
+
+Utf8Character WellFormedAt(const std::uint8_t* bytes, std::size_t left) {
+  const std::uint8_t lead = bytes[0];
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    if (left >= 2 && IsUtf8Continuation(bytes[1])) {
+      return {static_cast<char32_t>((lead & 0x1F) << 6 | (bytes[1] & 0x3F)), 2};
+    }
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left >= 3 && IsUtf8Continuation(bytes[2])) {
+      const std::uint8_t second = bytes[1];
+      const bool fits = lead == 0xE0   ? second >= 0xA0 && second <= 0xBF
+                        : lead == 0xED ? second >= 0x80 && second <= 0x9F
+                                       : IsUtf8Continuation(second);
+      if (fits) {
+        return {
+            static_cast<char32_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (bytes[2] & 0x3F)),
+            3};
+      }
+    }
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left >= 4 && IsUtf8Continuation(bytes[2]) && IsUtf8Continuation(bytes[3])) {
+      const std::uint8_t second = bytes[1];
+      const bool fits = lead == 0xF0   ? second >= 0x90 && second <= 0xBF
+                        : lead == 0xF4 ? second >= 0x80 && second <= 0x8F
+                                       : IsUtf8Continuation(second);
+      if (fits) {
+        return {static_cast<char32_t>((lead & 0x07) << 18 | (second & 0x3F) << 12 |
+                                      (bytes[2] & 0x3F) << 6 | (bytes[3] & 0x3F)),
+                4};
+      }
+    }
+  }
+  return {};
+}
+
+// Decodes `bytes`, which no character or invalid subpart runs out of, into `out`, which has
+// room for one unit per byte; returns the number of units, or nullopt when ICU fails.
+// Well-formed characters are decoded here, runs of ASCII eight bytes at a time; a stretch that is
+// not well-formed goes to ICU up to the next ASCII byte, which ends every invalid subpart, so
+// that ICU's substitution (one U+FFFD per maximal invalid subpart) is what the stream gives.
+std::optional<std::size_t> DecodeUtf8Piece(std::span<const std::uint8_t> bytes, UChar* out) {
+  const std::uint8_t* in = bytes.data();
+  const std::uint8_t* const end = in + bytes.size();
+  UChar* target = out;
+  while (in != end) {
+    while (end - in >= 8 && IsAsciiWord(in)) {
+      for (std::size_t j = 0; j < 8; ++j) target[j] = in[j];
+      in += 8;
+      target += 8;
+    }
+    if (in == end) break;
+    if (*in < 0x80) {
+      *target++ = *in++;
+      continue;
+    }
+    const Utf8Character character = WellFormedAt(in, static_cast<std::size_t>(end - in));
+    if (character.length != 0) {
+      if (character.value > 0xFFFF) {
+        *target++ = static_cast<UChar>(U16_LEAD(character.value));
+        *target++ = static_cast<UChar>(U16_TRAIL(character.value));
+      } else {
+        *target++ = static_cast<UChar>(character.value);
+      }
+      in += character.length;
+      continue;
+    }
+    const std::uint8_t* stretchEnd = in + 1;
+    while (stretchEnd != end && *stretchEnd >= 0x80) ++stretchEnd;
+    int32_t written = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(target, static_cast<int32_t>(stretchEnd - in), &written, AsChars(in),
+                         static_cast<int32_t>(stretchEnd - in), kReplacementCharacter, nullptr,
+                         &status);
+    if (U_FAILURE(status)) return std::nullopt;
+    target += written;
+    in = stretchEnd;
+  }
+  return static_cast<std::size_t>(target - out);
+}
+
+// UTF-8 is what the system reads nearly always; it is decoded here (DecodeUtf8Piece), and what
+// is not well-formed by ICU's string function, which is markedly faster than its converter and
+// substitutes the same way (one U+FFFD per maximal invalid subpart). nullopt when the bytes are
+// too many for one call.
 //
 // The bytes are decoded in pieces through a small buffer and appended to a text whose room is
 // only reserved: never more UTF-16 units than UTF-8 bytes, but mostly fewer (a Chinese character
@@ -88,13 +183,9 @@ std::optional<std::u16string> DecodeUtf8(std::span<const std::uint8_t> bytes) {
   out.reserve(bytes.size());
   while (!bytes.empty()) {
     const std::size_t end = PieceEnd(bytes, kPiece);
-    int32_t written = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(buffer.data(), static_cast<int32_t>(buffer.size()), &written,
-                         AsChars(bytes.data()), static_cast<int32_t>(end), kReplacementCharacter,
-                         nullptr, &status);
-    if (U_FAILURE(status)) return std::nullopt;
-    out.append(buffer.data(), static_cast<std::size_t>(written));
+    const std::optional<std::size_t> written = DecodeUtf8Piece(bytes.first(end), buffer.data());
+    if (!written) return std::nullopt;
+    out.append(buffer.data(), *written);
     bytes = bytes.subspan(end);
   }
   return out;

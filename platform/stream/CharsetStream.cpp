@@ -231,7 +231,7 @@ Variant CharsetStream::Open(const Arguments& arguments) {
   }
   open_ = true;
   bytes_.clear();
-  written_.reset();
+  written_ = SharedBytes();
   position_ = 0;
   return {};
 }
@@ -240,7 +240,7 @@ Variant CharsetStream::Close() {
   RequireOpen();
   open_ = false;
   std::vector<std::uint8_t>().swap(bytes_);  // gives the memory back, not just the contents
-  written_.reset();
+  written_ = SharedBytes();
   position_ = 0;
   return {};
 }
@@ -249,16 +249,15 @@ Variant CharsetStream::Write(const Arguments& arguments) {
   RequireOpen();
   if (type_ != kTypeBinary) Raise(kInvalidArgument);
   RequireWritable();
-  const Bytes* bytes = arguments.Value(0).IfBytes();
+  const SharedBytes* bytes = arguments.Value(0).IfSharedBytes();
   if (bytes == nullptr) Raise(kInvalidArgument);
-  std::shared_ptr<const Variant> shared = arguments.SharedValue(0);
-  if (shared && Stored().empty() && !bytes->empty() && bytes->size() <= kLargestSize) {
-    // The usual first write of a stream: its bytes are the array itself, shared, not copied.
+  if (Stored().empty() && !bytes->empty() && bytes->size() <= kLargestSize) {
+    // The usual first write of a stream: its bytes are the array's own, shared, not copied.
     position_ = bytes->size();
-    written_ = std::move(shared);
+    written_ = *bytes;
     return {};
   }
-  WriteAtPosition(*bytes);
+  WriteAtPosition(bytes->get());
   return {};
 }
 
@@ -271,6 +270,11 @@ Variant CharsetStream::Read(const Arguments& arguments) {
   const std::span<const std::uint8_t> rest = Rest();
   const std::size_t taken =
       count == kReadAll ? rest.size() : std::min(rest.size(), static_cast<std::size_t>(count));
+  if (position_ == 0 && taken == rest.size() && !written_.empty()) {
+    // All of an array kept as written: its own bytes, shared.
+    position_ = taken;
+    return Variant(written_);
+  }
   Bytes out(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(taken));
   position_ += taken;
   return Variant(std::move(out));
@@ -355,17 +359,14 @@ std::span<const std::uint8_t> CharsetStream::Rest() const {
 }
 
 std::span<const std::uint8_t> CharsetStream::Stored() const {
-  if (written_) {
-    if (const Bytes* kept = written_->IfBytes()) return *kept;
-  }
+  if (!written_.empty()) return written_.get();
   return bytes_;
 }
 
 std::vector<std::uint8_t>& CharsetStream::Editable() {
-  if (written_) {
-    const std::span<const std::uint8_t> kept = Stored();
-    bytes_.assign(kept.begin(), kept.end());
-    written_.reset();
+  if (!written_.empty()) {
+    bytes_ = written_.Release();
+    written_ = SharedBytes();
   }
   return bytes_;
 }

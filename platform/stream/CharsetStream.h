@@ -112,10 +112,10 @@ class CharsetStream final : public AutomationObject {
   std::u16string charsetName_;
   std::optional<CharsetCodec> codec_;  // made from charsetName_ when first needed
   std::vector<std::uint8_t> bytes_;
-  // A byte array written whole into the empty stream is kept as the caller passed it (the call
-  // boundary never changes an argument's value) instead of being copied; the first change to the
-  // bytes copies it into bytes_. Set only while bytes_ is empty.
-  std::shared_ptr<const Variant> written_;
+  // A byte array written whole into the empty stream shares the array's bytes (nobody changes
+  // them while shared) instead of copying them; the first change to the stream's bytes copies
+  // them into bytes_. Not empty only while bytes_ is empty.
+  SharedBytes written_;
   std::size_t position_ = 0;
 };
 

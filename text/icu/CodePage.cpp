@@ -1,12 +1,15 @@
 #include "text/CodePage.h"
 
+#include <sys/mman.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ustring.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -207,21 +210,11 @@ std::u16string ToUtf16(const Text& text) {
   return out;
 }
 
-Text FromUtf16(std::u16string_view utf16) {
-  const Extent extent = Measure(utf16);
-  utf16 = utf16.substr(0, extent.length);
-  if (extent.nonAscii == 0) return Text(std::string(utf16.begin(), utf16.end()));
+namespace {
 
-  BmpCodePage& codePage = ThreadBmpCodePage();
-  // An ASCII unit gives one byte, any other unit at most two (a surrogate pair gives one "?"), so
-  // the output fits; what the code page drops or shortens is cut off at the end. U+FFFD gives one
-  // byte when the code page lacks it (as "?"), which leaves a text of unreadable bytes no room it
-  // does not fill.
-  const std::size_t replacementBytes = codePage.BytesOf(kReplacementCharacter) > 0xFF ? 2 : 1;
-  std::string out(utf16.size() + extent.nonAscii - (2 - replacementBytes) * extent.replacements,
-                  '\0');
-  char* target = out.data();
-  char* const end = out.data() + out.size();
+// Converts `utf16` into [target, end), which has room for it (a U+0000 becomes a zero byte);
+// returns the new end of the output, or nullptr on failure.
+char* ConvertUnits(std::u16string_view utf16, BmpCodePage& codePage, char* target, char* end) {
   for (std::size_t i = 0; i < utf16.size();) {
     // Runs of ASCII, most of an answer, eight units at a time (as vector code).
     while (i + kAsciiBlock <= utf16.size() && IsAsciiBlock(utf16.data() + i)) {
@@ -243,11 +236,118 @@ Text FromUtf16(std::u16string_view utf16) {
       std::size_t runEnd = i + 1;
       while (runEnd < utf16.size() && IsSurrogate(utf16[runEnd])) ++runEnd;
       target = ConvertSurrogates(utf16.substr(i, runEnd - i), target, end);
-      if (target == nullptr) return {};
+      if (target == nullptr) return nullptr;
       i = runEnd;
     }
   }
+  return target;
+}
+
+// Room for the code page bytes of a text so measured: an ASCII unit gives one byte, any other
+// unit at most two (a surrogate pair gives one "?"); what the code page drops or shortens is cut
+// off at the end. U+FFFD gives one byte when the code page lacks it (as "?"), which leaves a text
+// of unreadable bytes no room it does not fill.
+std::size_t RoomFor(const Extent& extent, BmpCodePage& codePage) {
+  const std::size_t replacementBytes = codePage.BytesOf(kReplacementCharacter) > 0xFF ? 2 : 1;
+  return extent.length + extent.nonAscii - (2 - replacementBytes) * extent.replacements;
+}
+
+// Units converted at a time when a text is converted in pieces (256 KiB of UTF-16). The first
+// piece is smaller and each next one twice as large up to that: while nothing of the text has
+// been given back yet, the result's room for a piece is memory on top of the whole text.
+constexpr std::size_t kPieceUnits = std::size_t{128} * 1024;
+constexpr std::size_t kFirstPieceUnits = std::size_t{4} * 1024;
+
+// Texts from this many units (4 MiB of UTF-16) are converted in pieces and given back. A smaller
+// text is converted whole: holding it and its result at once costs at most a few MiB, while its
+// block is one the allocator keeps and hands to the next text of that size, whose every page
+// would fault in anew had it been given back (measured at 1 MiB: 400 page faults a call, which
+// made the conversion a third slower).
+constexpr std::size_t kGiveBackFromUnits = std::size_t{2} * 1024 * 1024;
+
+// Gives the memory of a buffer being consumed from the front back to the system, a whole page at
+// a time: a page given back reads as zeros and costs no resident memory until written again.
+class PagesGivenBack {
+ public:
+  explicit PagesGivenBack(const void* buffer) : mark_(RoundUp(Address(buffer))) {}
+
+  // Gives back the whole pages before `consumed` that were not given back yet.
+  void Upto(const void* consumed) {
+    const std::uintptr_t last = Address(consumed) & ~(PageSize() - 1);
+    if (last <= mark_) return;
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): page-aligned addresses inside the buffer.
+    madvise(reinterpret_cast<void*>(mark_), last - mark_, MADV_DONTNEED);
+    mark_ = last;
+  }
+
+ private:
+  static std::uintptr_t PageSize() {
+    static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    return size;
+  }
+  static std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+  static std::uintptr_t RoundUp(std::uintptr_t a) {
+    return (a + PageSize() - 1) & ~(PageSize() - 1);
+  }
+
+  std::uintptr_t mark_;  // the first page not given back
+};
+
+}  // namespace
+
+Text FromUtf16(std::u16string_view utf16) {
+  const Extent extent = Measure(utf16);
+  utf16 = utf16.substr(0, extent.length);
+  if (extent.nonAscii == 0) return Text(std::string(utf16.begin(), utf16.end()));
+
+  BmpCodePage& codePage = ThreadBmpCodePage();
+  std::string out(RoomFor(extent, codePage), '\0');
+  char* const target = ConvertUnits(utf16, codePage, out.data(), out.data() + out.size());
+  if (target == nullptr) return {};
   out.resize(static_cast<std::size_t>(target - out.data()));
+  return Text(std::move(out));
+}
+
+Text FromUtf16(std::u16string&& utf16) {
+  if (utf16.size() < kGiveBackFromUnits) {
+    Text text = FromUtf16(std::u16string_view(utf16));
+    std::u16string().swap(utf16);
+    return text;
+  }
+  // A large text is converted a piece at a time into room that is reserved but written only as
+  // the pieces fill it, and each piece's units are given back once converted: the text and its
+  // result together hold little more memory than the text alone did. Each piece is read twice
+  // while it is in the cache, the text never as a whole. The room is what any unit can take (two
+  // bytes), which costs nothing where it is not written; a U+0000 gives a zero byte, where the
+  // text ends (Text cuts it there).
+  const std::u16string_view units(utf16);
+  BmpCodePage& codePage = ThreadBmpCodePage();
+  const std::size_t room = 2 * units.size();
+  std::string out;
+  out.reserve(room);
+  PagesGivenBack givenBack(units.data());
+  std::size_t pieceUnits = kFirstPieceUnits;
+  for (std::size_t start = 0; start < units.size();) {
+    std::size_t stop = std::min(units.size(), start + pieceUnits);
+    pieceUnits = std::min(kPieceUnits, 2 * pieceUnits);
+    // A surrogate pair is one character: a piece never ends between its two units.
+    while (stop < units.size() && IsSurrogate(units[stop - 1])) ++stop;
+    const std::u16string_view piece = units.substr(start, stop - start);
+    const std::size_t written = out.size();
+    // Room for the piece only; it is within what was reserved, so the result never moves.
+    out.resize(written + 2 * piece.size());
+    char* const target =
+        ConvertUnits(piece, codePage, out.data() + written, out.data() + out.size());
+    if (target == nullptr) {
+      std::u16string().swap(utf16);
+      return {};
+    }
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    if (std::memchr(out.data() + written, 0, out.size() - written) != nullptr) break;
+    givenBack.Upto(piece.data() + piece.size());
+    start = stop;
+  }
+  std::u16string().swap(utf16);
   return Text(std::move(out));
 }
 

@@ -64,6 +64,59 @@ TEST(CodePageTest, CharactersMissingFromTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(Show(FromUtf8("\xF0\x9F\x98\x80")), Show("?"));
 }
 
+// A large text taken over is converted a piece at a time; the result must be the one the whole
+// text gives, whatever falls where it is cut (features are placed around every multiple of
+// 4 Ki units, so that any cut at such a multiple meets one).
+TEST(CodePageTest, ATextTakenOverConvertsAsTheWholeText) {
+  constexpr std::size_t kUnits = std::size_t{5} * 512 * 1024 + 123;
+  constexpr std::size_t kEvery = std::size_t{4} * 1024;
+  struct Case {
+    const char* label;
+    char16_t fill;
+    std::u16string feature;  // put at every multiple of kEvery units, shifted by `shift`
+    std::ptrdiff_t shift;
+  };
+  const Case cases[] = {
+      {"ASCII only", u'a', u"", 0},
+      {"Chinese and ASCII", u'\u4E2D', u"ab", 0},
+      {"a surrogate pair across a cut", u'a', u"\U0001F600", -1},
+      {"a surrogate pair before a cut", u'\u6587', u"\U0001F600", -2},
+      {"an unpaired high surrogate at a cut", u'a',
+       u"\xD83D"
+       u"b",
+       -1},
+      {"an unpaired low surrogate after a cut", u'a',
+       u"\xDE00"
+       u"c",
+       0},
+      {"a run of surrogates across a cut", u'a', u"\U0001F600\U0001F601\xD83D\U0001F602", -3},
+      {"replacement characters", u'\uFFFD', u"x\u20AC", -1},
+      {"characters the code page lacks", u'\u0E01', u"\u200B", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::u16string text(kUnits, c.fill);
+    for (std::size_t at = kEvery; at + 16 < kUnits; at += kEvery) {
+      text.replace(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + c.shift),
+                   c.feature.size(), c.feature);
+    }
+    const Text whole = FromUtf16(std::u16string_view(text));
+    std::u16string taken = text;
+    const Text converted = FromUtf16(std::move(taken));
+    EXPECT_EQ(converted.size(), whole.size());
+    EXPECT_TRUE(converted == whole);
+    EXPECT_TRUE(taken.empty());  // NOLINT(bugprone-use-after-move): left empty, as documented
+  }
+  // The first U+0000 ends the text here too, wherever it is.
+  for (const std::size_t nul : {std::size_t{0}, std::size_t{512} * 1024 - 1, kUnits - 1}) {
+    std::u16string text(kUnits, u'\u4E2D');
+    text[nul] = u'\0';
+    const Text converted = FromUtf16(std::move(text));
+    EXPECT_EQ(converted.size(), 2 * nul);
+    EXPECT_TRUE(converted.bytes().find_first_not_of("\xD6\xD0") == std::string_view::npos);
+  }
+}
+
 TEST(CodePageTest, TextEndsAtTheFirstNul) {
   EXPECT_EQ(FromUtf16(std::u16string(u"ab\0cd", 5)).bytes(), "ab");
   EXPECT_EQ(FromUtf16(std::u16string(u"\u4E2D\0\u6587", 3)).bytes(), "\xD6\xD0");

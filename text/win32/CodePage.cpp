@@ -237,6 +237,12 @@ Text FromUtf16(std::u16string_view utf16) {
   return Text(std::move(out));
 }
 
+Text FromUtf16(std::u16string&& utf16) {
+  Text text = FromUtf16(std::u16string_view(utf16));
+  std::u16string().swap(utf16);
+  return text;
+}
+
 std::string ToUtf8(const Text& text) {
   if (IsAscii(text.bytes())) return std::string(text.bytes());
   const std::u16string utf16 = ToUtf16(text);

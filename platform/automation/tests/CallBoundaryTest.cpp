@@ -115,7 +115,7 @@ TEST_F(CallBoundaryTest, BareByteArrayIsRefusedWhileWrappedBytesPass) {
 }
 
 // A body of many megabytes crosses the boundary: a Variant handed over must reach the object as
-// it is, while a Variant the caller keeps is copied, never shared with the object.
+// it is, and so do the bytes of a Variant the caller keeps (shared: neither side can change them).
 TEST_F(CallBoundaryTest, VariantHandedOverReachesTheObjectWithoutACopy) {
   Bytes handedOver(4096, 7);
   const std::uint8_t* const storage = handedOver.data();
@@ -132,7 +132,7 @@ TEST_F(CallBoundaryTest, VariantHandedOverReachesTheObjectWithoutACopy) {
   ASSERT_NE(received, nullptr);
   const Bytes* keptBytes = kept.IfBytes();
   ASSERT_NE(keptBytes, nullptr);
-  EXPECT_NE(received->data(), keptBytes->data());
+  EXPECT_EQ(received->data(), keptBytes->data());
   EXPECT_EQ(*received, Bytes(16, 1));
 
   // A list built once may be passed to several calls; each finds the same value.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,41 @@ TEST_F(ObjectRefTest, TakeHandsTheContentOverAndLeavesTheVariantEmpty) {
   ASSERT_TRUE(content.has_value());
   EXPECT_EQ(content->data(), storage);
   EXPECT_TRUE(text.IsEmpty());
+}
+
+// Copies of a byte array share its elements; taking them out copies them unless no other copy
+// holds them, so what one holder does with its bytes never reaches another.
+TEST_F(ObjectRefTest, ByteArrayCopiesShareTheirElementsAndTakeCopiesWhileShared) {
+  Variant first(Bytes(4096, 7));
+  Variant second = first;
+  const SharedBytes* firstShare = first.IfSharedBytes();
+  const SharedBytes* secondShare = second.IfSharedBytes();
+  ASSERT_TRUE(firstShare != nullptr && secondShare != nullptr);
+  EXPECT_TRUE(firstShare->SharesWith(*secondShare));
+  const std::uint8_t* const storage = firstShare->get().data();
+  EXPECT_EQ(secondShare->get().data(), storage);
+
+  std::optional<Bytes> copied = first.Take<Bytes>();
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_NE(copied->data(), storage) << "still shared with the second: copied";
+  (*copied)[0] = 1;
+  EXPECT_TRUE(first.IsEmpty());
+  EXPECT_EQ(second, Variant(Bytes(4096, 7)));
+
+  std::optional<Bytes> last = second.Take<Bytes>();
+  ASSERT_TRUE(last.has_value());
+  EXPECT_EQ(last->data(), storage) << "the only share left: taken over";
+  EXPECT_EQ(*last, Bytes(4096, 7));
+
+  // A share taken out still holds the elements after its Variant is gone; equality is by content.
+  Variant third(Bytes{1, 2});
+  std::optional<SharedBytes> share = third.Take<SharedBytes>();
+  ASSERT_TRUE(share.has_value());
+  EXPECT_TRUE(third.IsEmpty());
+  EXPECT_EQ(Variant(*share), Variant(Bytes{1, 2}));
+  EXPECT_EQ(share->Release(), (Bytes{1, 2}));
+  EXPECT_TRUE(share->empty()) << "released: nothing left";
+  EXPECT_EQ(SharedBytes().Release(), Bytes{});
 }
 
 TEST_F(ObjectRefTest, ClearAndMoveGiveUpOrHandOverTheShare) {

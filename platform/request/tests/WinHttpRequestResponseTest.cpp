@@ -1,6 +1,9 @@
 // The request object: the response.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/request/tests/RawServer.h"
@@ -140,6 +143,60 @@ TEST_F(WinHttpRequestTest, ResponseStreamReadsACopyOfTheBody) {
   // A later request leaves the stream as it was.
   Open(Text(server.Url("/")));
   EXPECT_EQ(GetInt32(stream, "Size"), 5);
+}
+
+// The arrays ResponseBody and ResponseStream hand out share the body's bytes with the request
+// object: changing the bytes of any array taken from them must change no other read.
+TEST_F(WinHttpRequestTest, AnArrayTakenFromTheBodyChangesNothingElse) {
+  struct Case {
+    const char* label;
+    std::function<Variant(const ObjectRef& request)> read;  // an array that shares the body
+  };
+  const Case cases[] = {
+      {"ResponseBody",
+       [](const ObjectRef& request) { return GetVariant(request, "ResponseBody"); }},
+      {"ResponseStream, all of it",
+       [](const ObjectRef& request) {
+         return CallVariant(GetObjectRef(request, "ResponseStream"), "Read");
+       }},
+      {"ResponseStream, a part",
+       [](const ObjectRef& request) {
+         return CallVariant(GetObjectRef(request, "ResponseStream"), "Read", {3});
+       }},
+  };
+  RawServer server(AnswerWith("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fetch(Text(server.Url("/")));
+    const ObjectRef stream = GetObjectRef(request_, "ResponseStream");
+    Variant read = c.read(request_);
+    const Variant kept = read;  // another holder of the same array
+    std::optional<Bytes> taken = read.Take<Bytes>();
+    ASSERT_TRUE(taken.has_value());
+    std::fill(taken->begin(), taken->end(), 'x');
+
+    EXPECT_EQ(GetVariant(request_, "ResponseBody"), Variant(Bytes{'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(GetText(request_, "ResponseText"), Text("hello"));
+    EXPECT_EQ(CallVariant(stream, "Read"), Variant(Bytes{'h', 'e', 'l', 'l', 'o'}));
+    const Bytes* keptBytes = kept.IfBytes();
+    ASSERT_NE(keptBytes, nullptr);
+    EXPECT_EQ(std::string(keptBytes->begin(), keptBytes->end()),
+              std::string("hello").substr(0, keptBytes->size()));
+  }
+}
+
+// The body a caller holds stays as it was when the request object goes on to its next response.
+TEST_F(WinHttpRequestTest, AHeldBodyOutlivesTheNextRequest) {
+  RawServer first(AnswerWith("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"));
+  RawServer second(AnswerWith("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nbye"));
+  Fetch(Text(first.Url("/")));
+  const Variant held = GetVariant(request_, "ResponseBody");
+  Open(Text(second.Url("/")));
+  EXPECT_EQ(held, Variant(Bytes{'h', 'e', 'l', 'l', 'o'}));
+  Send();
+  ExpectSuccess();
+  EXPECT_EQ(GetVariant(request_, "ResponseBody"), Variant(Bytes{'b', 'y', 'e'}));
+  EXPECT_EQ(held, Variant(Bytes{'h', 'e', 'l', 'l', 'o'}));
 }
 
 }  // namespace

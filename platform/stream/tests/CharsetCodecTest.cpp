@@ -159,6 +159,39 @@ TEST(CharsetCodecTest, DecodesLongUtf8AlikeWhereverItIsCut) {
   }
 }
 
+// Well-formed UTF-8 is decoded by the codec itself, the rest by ICU: every sequence of up to
+// four bytes drawn from the bytes where the rules change (the bounds of every lead byte's range
+// of second bytes, bytes that are never UTF-8, ASCII) must decode as the converter decodes it,
+// alone, after a run of ASCII and before more bytes.
+TEST(CharsetCodecTest, DecodesEveryShortUtf8SequenceAsTheConverter) {
+  const std::uint8_t edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  CharsetCodec codec = CodecFor("utf-8");
+  const auto expectAlike = [&codec](const Bytes& sequence) {
+    for (const Bytes& before :
+         {Bytes{}, Bytes{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}, Bytes{0xE4, 0xB8, 0xAD}}) {
+      Bytes input = before;
+      input.insert(input.end(), sequence.begin(), sequence.end());
+      input.insert(input.end(), {0x80, 'z', 0xE4, 0xB8});
+      const CharsetCodec::Partial stepwise =
+          codec.DecodeCharacters(input, std::numeric_limits<std::size_t>::max());
+      ASSERT_EQ(codec.Decode(input), stepwise.text) << testing::PrintToString(input);
+    }
+  };
+  for (const std::uint8_t a : edges) {
+    expectAlike({a});
+    for (const std::uint8_t b : edges) {
+      expectAlike({a, b});
+      for (const std::uint8_t c : edges) {
+        expectAlike({a, b, c});
+        if (a < 0xF0) continue;  // four bytes matter only after a four-byte lead
+        for (const std::uint8_t d : edges) expectAlike({a, b, c, d});
+      }
+    }
+  }
+}
+
 struct MarkCase {
   const char* charset;
   Bytes bytes;

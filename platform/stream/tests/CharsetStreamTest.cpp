@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -409,6 +412,74 @@ TEST_F(CharsetStreamTest, ChangesItsOwnBytesNeverTheWrittenArray) {
   PutProperty(stream, "Position", 0);
   EXPECT_EQ(CallText(stream, "ReadText"), Text(std::string_view("ab\x03\x04", 4)));
   EXPECT_EQ(written[0].value(), Variant(Bytes{1, 2, 3, 4}));
+}
+
+// The array written into an empty stream shares its bytes with the caller: whatever the caller
+// does with its array, or the stream with its bytes, or a caller with an array the stream gave,
+// the others stay as they were.
+TEST_F(CharsetStreamTest, SharesTheWrittenBytesButNeverAChange) {
+  struct Case {
+    const char* label;
+    std::function<void(const ObjectRef& stream, Variant& written)> change;
+    Bytes streamAfter;
+    Variant writtenAfter;
+  };
+  const auto changeTaken = [](Variant& array) {
+    std::optional<Bytes> bytes = array.Take<Bytes>();
+    ASSERT_TRUE(bytes.has_value());
+    std::fill(bytes->begin(), bytes->end(), 9);
+    array = Variant(std::move(*bytes));
+  };
+  const Bytes original{1, 2, 3, 4};
+  const Case cases[] = {
+      {"the caller changes its array", [&](const ObjectRef&, Variant& w) { changeTaken(w); },
+       original, Variant(Bytes{9, 9, 9, 9})},
+      {"the caller drops its array", [](const ObjectRef&, Variant& w) { w.Clear(); }, original,
+       Variant()},
+      {"an array read back is changed",
+       [&](const ObjectRef& stream, Variant&) {
+         PutProperty(stream, "Position", 0);
+         Variant read = CallVariant(stream, "Read");
+         changeTaken(read);
+       },
+       original, Variant(original)},
+      {"a part read back is changed",
+       [&](const ObjectRef& stream, Variant&) {
+         PutProperty(stream, "Position", 1);
+         Variant read = CallVariant(stream, "Read", {2});
+         changeTaken(read);
+       },
+       original, Variant(original)},
+      {"a second Write at the end",
+       [](const ObjectRef& stream, Variant&) {
+         CallMethod(stream, "Write", {Variant(Bytes{5, 6})});
+       },
+       Bytes{1, 2, 3, 4, 5, 6}, Variant(original)},
+      {"a Write over the start",
+       [](const ObjectRef& stream, Variant&) {
+         PutProperty(stream, "Position", 0);
+         CallMethod(stream, "Write", {Variant(Bytes{7})});
+       },
+       Bytes{7, 2, 3, 4}, Variant(original)},
+      {"the same array written again at the end",
+       [](const ObjectRef& stream, Variant& w) { CallMethod(stream, "Write", {w}); },
+       Bytes{1, 2, 3, 4, 1, 2, 3, 4}, Variant(original)},
+      {"a Position beyond the end",
+       [](const ObjectRef& stream, Variant&) { PutProperty(stream, "Position", 6); },
+       Bytes{1, 2, 3, 4, 0, 0}, Variant(original)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ObjectRef stream = OpenStream(1);
+    Variant written(original);
+    CallMethod(stream, "Write", {written});
+    ASSERT_EQ(LastCallOutcome(), CallOutcome::Success);
+    c.change(stream, written);
+    EXPECT_EQ(LastCallOutcome(), CallOutcome::Success);
+    PutProperty(stream, "Position", 0);
+    EXPECT_EQ(CallBytes(stream, "Read"), c.streamAfter);
+    EXPECT_EQ(written, c.writtenAfter);
+  }
 }
 
 TEST_F(CharsetStreamTest, DecodesALargeBodyWhole) {
