@@ -5,14 +5,14 @@
 // (optional ones are "not given" when their flag byte is even; values near the text's length, the
 // whole int32 range and its extremes all occur).
 //
-// Each result is compared with a plain model written from the operations' rules (TextOpsModel.h,
-// a byte-by-byte character walk without the fast searches' shortcuts), and the rules' consequences
-// are checked on their own: no result holds a zero byte; positions are -1 or within 1..length; a
-// position found really matches (ASCII letters folded with ignoreCase) and, reverse, ends before
-// `start`; Left/Right/Mid are the bytes at the stated places; ReplaceText with count 0 is
-// unchanged; SplitText's pieces joined by the delimiter give the text, or a prefix of it followed
-// by the delimiter; ToUpper/ToLower and TrimBoth are idempotent on texts that do not end in an
-// incomplete character; CompareText is antisymmetric and exact when case-sensitive.
+// Each result is compared with a plain model written from the operations' rules
+// (text/tests/TextOpsModel.h, a byte-by-byte character walk without the fast searches' shortcuts),
+// and the rules' consequences are checked on their own: no result holds a zero byte; positions are
+// -1 or within 1..length; a position found really matches (ASCII letters folded with ignoreCase)
+// and, reverse, ends before `start`; Left/Right/Mid are the bytes at the stated places; ReplaceText
+// with count 0 is unchanged; SplitText's pieces joined by the delimiter give the text, or a prefix
+// of it followed by the delimiter; ToUpper/ToLower and TrimBoth are idempotent on texts that do not
+// end in an incomplete character; CompareText is antisymmetric and exact when case-sensitive.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -21,25 +21,25 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "fuzz/TextOpsModel.h"
 #include "text/Text.h"
 #include "text/TextOps.h"
+#include "text/tests/TextOpsModel.h"
 
 namespace {
 
 using kelvaro::Text;
 using kelvaro::TextList;
-using kelvaro::fuzz::EndsWithIncompleteCharacter;
 using kelvaro::fuzz::HoldsNoZeroByte;
-using kelvaro::fuzz::IsBlankAt;
-using kelvaro::fuzz::MatchesAt;
-using kelvaro::fuzz::ModelConvertCase;
-using kelvaro::fuzz::ModelFind;
-using kelvaro::fuzz::ModelFindReverse;
-using kelvaro::fuzz::ModelReplace;
-using kelvaro::fuzz::ModelSplit;
-using kelvaro::fuzz::ModelTrimStart;
-using kelvaro::fuzz::WalkStarts;
+using kelvaro::testing::EndsWithIncompleteCharacter;
+using kelvaro::testing::IsBlankAt;
+using kelvaro::testing::MatchesAt;
+using kelvaro::testing::ModelConvertCase;
+using kelvaro::testing::ModelFind;
+using kelvaro::testing::ModelFindReverse;
+using kelvaro::testing::ModelReplace;
+using kelvaro::testing::ModelSplit;
+using kelvaro::testing::ModelTrimStart;
+using kelvaro::testing::WalkStarts;
 
 int Sign(int value) {
   return (value > 0) - (value < 0);
@@ -222,6 +222,7 @@ void CheckCompare(const Text& a, const Text& b, const Text& c) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Text keeps the bytes before the first zero byte.
   const Text whole = kelvaro::TextFromBytes({data, size});
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the fuzzer's bytes as chars.
   const std::string_view raw(reinterpret_cast<const char*>(data), size);
   KELVARO_FUZZ_CHECK(whole.bytes() == raw.substr(0, raw.find('\0')));
   KELVARO_FUZZ_CHECK(HoldsNoZeroByte(whole));

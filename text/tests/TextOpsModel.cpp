@@ -1,9 +1,9 @@
-#include "fuzz/TextOpsModel.h"
+#include "text/tests/TextOpsModel.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace kelvaro::fuzz {
+namespace kelvaro::testing {
 namespace {
 
 bool IsLead(char c) {
@@ -31,7 +31,7 @@ std::vector<std::size_t> WalkStarts(std::string_view text, std::size_t from) {
   std::size_t i = from;
   while (i < text.size()) {
     starts.push_back(i);
-    i += IsLead(text[i]) ? 2 : 1;
+    i += IsLead(text[i]) ? 2u : 1u;
   }
   return starts;
 }
@@ -105,7 +105,7 @@ std::string ModelConvertCase(std::string_view text, bool upper) {
 
 std::string ModelTrimStart(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && IsBlankAt(text, i)) i += text[i] == ' ' ? 1 : 2;
+  while (i < text.size() && IsBlankAt(text, i)) i += text[i] == ' ' ? 1u : 2u;
   return std::string(text.substr(i));
 }
 
@@ -172,4 +172,4 @@ std::vector<std::string> ModelSplit(std::string_view text,
   return pieces;
 }
 
-}  // namespace kelvaro::fuzz
+}  // namespace kelvaro::testing

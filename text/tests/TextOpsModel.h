@@ -1,7 +1,8 @@
-// A plain model of the text operations (text/TextOps.h) for the text_ops fuzz target, written from
-// the operations' rules: a byte-by-byte character walk without the fast searches' shortcuts. A
-// byte of 0x80 or above leads a two-byte character; a lead byte that is the last byte is an
-// incomplete character. Positions and counts are 1-based as the operations take them.
+// A plain model of the text operations (text/TextOps.h), written from the operations' rules: a
+// byte-by-byte character walk without the fast searches' shortcuts. The tests
+// (TextWalkAgreementTest) and the text_ops fuzz target hold the operations against it. A byte of
+// 0x80 or above leads a two-byte character; a lead byte that is the last byte is an incomplete
+// character. Positions and counts are 1-based as the operations take them.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelvaro::fuzz {
+namespace kelvaro::testing {
 
 // `sought` stands at byte `at` of `text` (ASCII letters folded with ignoreCase); false when it
 // would run past the end.
@@ -42,4 +43,4 @@ std::vector<std::string> ModelSplit(std::string_view text,
                                     std::optional<std::string_view> delimiter,
                                     std::optional<std::int32_t> maxCount);
 
-}  // namespace kelvaro::fuzz
+}  // namespace kelvaro::testing
