@@ -32,53 +32,45 @@ QVariantMap StatusNotifierItem::State::ItemProperties() const {
 
 namespace {
 
-class ItemObject final : public QDBusVirtualObject {
- public:
-  explicit ItemObject(StatusNotifierItem::State& state) : state_(state) {}
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
-    return state_.HandleItemCall(message);
-  }
-  QString introspect(const QString&) const override {
-    return QStringLiteral(
-        "<interface name=\"org.kde.StatusNotifierItem\">"
-        "<property name=\"Category\" type=\"s\" access=\"read\"/>"
-        "<property name=\"Id\" type=\"s\" access=\"read\"/>"
-        "<property name=\"Title\" type=\"s\" access=\"read\"/>"
-        "<property name=\"Status\" type=\"s\" access=\"read\"/>"
-        "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
-        "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
-        "<property name=\"IconThemePath\" type=\"s\" access=\"read\"/>"
-        "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-        "<property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>"
-        "<property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-        "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
-        "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
-        "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
-        "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
-        "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
-        "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
-        "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-        "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-        "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-        "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-        "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
-        "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
-        "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
-        "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
-        "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewAttentionIcon\"/>"
-        "<signal name=\"NewOverlayIcon\"/><signal name=\"NewToolTip\"/>"
-        "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
-        "</interface>");
-  }
-
- private:
-  StatusNotifierItem::State& state_;
-};
+// What /StatusNotifierItem says of itself to introspection.
+QString ItemIntrospection() {
+  return QStringLiteral(
+      "<interface name=\"org.kde.StatusNotifierItem\">"
+      "<property name=\"Category\" type=\"s\" access=\"read\"/>"
+      "<property name=\"Id\" type=\"s\" access=\"read\"/>"
+      "<property name=\"Title\" type=\"s\" access=\"read\"/>"
+      "<property name=\"Status\" type=\"s\" access=\"read\"/>"
+      "<property name=\"WindowId\" type=\"i\" access=\"read\"/>"
+      "<property name=\"IconName\" type=\"s\" access=\"read\"/>"
+      "<property name=\"IconThemePath\" type=\"s\" access=\"read\"/>"
+      "<property name=\"IconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+      "<property name=\"OverlayIconName\" type=\"s\" access=\"read\"/>"
+      "<property name=\"OverlayIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+      "<property name=\"AttentionIconName\" type=\"s\" access=\"read\"/>"
+      "<property name=\"AttentionIconPixmap\" type=\"a(iiay)\" access=\"read\"/>"
+      "<property name=\"AttentionMovieName\" type=\"s\" access=\"read\"/>"
+      "<property name=\"ToolTip\" type=\"(sa(iiay)ss)\" access=\"read\"/>"
+      "<property name=\"ItemIsMenu\" type=\"b\" access=\"read\"/>"
+      "<property name=\"Menu\" type=\"o\" access=\"read\"/>"
+      "<method name=\"ContextMenu\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+      "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+      "<method name=\"Activate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+      "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+      "<method name=\"SecondaryActivate\"><arg name=\"x\" type=\"i\" direction=\"in\"/>"
+      "<arg name=\"y\" type=\"i\" direction=\"in\"/></method>"
+      "<method name=\"Scroll\"><arg name=\"delta\" type=\"i\" direction=\"in\"/>"
+      "<arg name=\"orientation\" type=\"s\" direction=\"in\"/></method>"
+      "<signal name=\"NewTitle\"/><signal name=\"NewIcon\"/><signal name=\"NewAttentionIcon\"/>"
+      "<signal name=\"NewOverlayIcon\"/><signal name=\"NewToolTip\"/>"
+      "<signal name=\"NewStatus\"><arg name=\"status\" type=\"s\"/></signal>"
+      "</interface>");
+}
 
 }  // namespace
 
 std::unique_ptr<QDBusVirtualObject> MakeItemObject(StatusNotifierItem::State& state) {
-  return std::make_unique<ItemObject>(state);
+  return std::make_unique<StateObject>(state, &StatusNotifierItem::State::HandleItemCall,
+                                       ItemIntrospection());
 }
 
 bool StatusNotifierItem::State::HandleItemCall(const QDBusMessage& call) {

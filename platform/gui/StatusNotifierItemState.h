@@ -102,8 +102,25 @@ struct StatusNotifierItem::State {
   bool HandleMenuCall(const QDBusMessage& call);
 };
 
-// The objects the item serves: /StatusNotifierItem, and /MenuBar when it has a menu. Both route
-// their calls to `state`, which outlives them.
+// An object the item serves on the bus: its calls go to one of the state's handlers (the state
+// outlives the object), and introspection gets fixed data.
+class StateObject final : public QDBusVirtualObject {
+ public:
+  using Handler = bool (StatusNotifierItem::State::*)(const QDBusMessage& call);
+  StateObject(StatusNotifierItem::State& state, Handler handler, QString introspection)
+      : state_(state), handler_(handler), introspection_(std::move(introspection)) {}
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection&) override {
+    return (state_.*handler_)(message);
+  }
+  QString introspect(const QString&) const override { return introspection_; }
+
+ private:
+  StatusNotifierItem::State& state_;
+  Handler handler_;
+  QString introspection_;
+};
+
+// The objects the item serves: /StatusNotifierItem, and /MenuBar when it has a menu.
 std::unique_ptr<QDBusVirtualObject> MakeItemObject(StatusNotifierItem::State& state);
 std::unique_ptr<QDBusVirtualObject> MakeMenuObject(StatusNotifierItem::State& state);
 
