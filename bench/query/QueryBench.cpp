@@ -87,11 +87,8 @@ class PlainCurl {
   std::string body_;
 };
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   // Many short samples: a change of the machine's load then falls on both sides of a pair alike.
   int rounds = 101;
   int queries = 20;
@@ -114,6 +111,7 @@ int main(int argc, char** argv) {
   platform::RegisterPlatformClasses();
   HttpClient client;
   const Text number(kNumber);
+  // NOLINTNEXTLINE(performance-no-automatic-move): the inner lambda copies a captured text.
   auto query = [&] { return RunBalanceQuery(client, [&] { return number; }); };
 
   // One query through the chain gives the answer to check and the URLs the baseline requests:
@@ -168,4 +166,11 @@ int main(int argc, char** argv) {
   bench::PrintRow({"query (2 GETs) vs libcurl, one reused handle", perQuery.program,
                    perQuery.baseline, "us", perQuery.ratio, "<= 1.10", perQuery.ratio <= 1.10});
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }

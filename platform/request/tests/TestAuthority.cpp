@@ -37,6 +37,7 @@ Key NewKey() {
 }
 
 void SetCommonName(X509_NAME* name, const std::string& commonName) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): OpenSSL takes bytes unsigned.
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                              reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
 }
@@ -81,7 +82,7 @@ TestAuthority::TestAuthority() : keys_(std::make_unique<Keys>()) {
   X509_set_version(certificate, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
   X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 24L * 3600);
   X509_set_pubkey(certificate, keys_->key.get());
   SetCommonName(X509_get_subject_name(certificate), "kelvaro test authority");
   X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
