@@ -90,6 +90,7 @@ class AdapterTypeInfo final : public SingleInterfaceObject<ITypeInfo, IID_ITypeI
   }
   void STDMETHODCALLTYPE ReleaseFuncDesc(FUNCDESC* desc) override {
     // `desc` is the first member of the FuncBlock that GetFuncDesc made.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): see above.
     delete reinterpret_cast<FuncBlock*>(desc);
   }
 

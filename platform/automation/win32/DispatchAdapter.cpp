@@ -66,14 +66,11 @@ class DispatchAdapter final : public IDispatch, public IRunnableObject {
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown)) {
-      *out = static_cast<IDispatch*>(this);
-    } else if (IsEqualIID(iid, IID_IDispatch) && object_.get()->OffersDispatch()) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, kAdapterIid) ||
+        (IsEqualIID(iid, IID_IDispatch) && object_.get()->OffersDispatch())) {
       *out = static_cast<IDispatch*>(this);
     } else if (IsEqualIID(iid, IID_IRunnableObject)) {
       *out = static_cast<IRunnableObject*>(this);
-    } else if (IsEqualIID(iid, kAdapterIid)) {
-      *out = static_cast<IDispatch*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -219,6 +216,7 @@ ComRef<IUnknown> MakeDispatchAdapter(const ObjectRef& object) {
 AutomationObject* ObjectBehindAdapter(IUnknown* unknown) {
   if (unknown == nullptr) return nullptr;
   IDispatch* adapter = nullptr;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): COM's out-parameter.
   if (FAILED(unknown->QueryInterface(kAdapterIid, reinterpret_cast<void**>(&adapter)))) {
     return nullptr;
   }
