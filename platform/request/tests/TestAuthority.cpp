@@ -37,9 +37,10 @@ Key NewKey() {
 }
 
 void SetCommonName(X509_NAME* name, const std::string& commonName) {
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): OpenSSL takes bytes unsigned.
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  // OpenSSL takes the name's bytes as unsigned char.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(commonName.c_str());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, bytes, -1, -1, 0);
 }
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
