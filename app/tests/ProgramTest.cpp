@@ -44,7 +44,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs ProgramMain and then the shutdown sequence, as the program's main() does.
-  int Run(std::function<void(QWidget& mainWindow)> whileRunning) {
+  int Run(const std::function<void(QWidget& mainWindow)>& whileRunning) {
     QTimer::singleShot(0, [whileRunning] {
       QWidget* window = FindWindow("MainWindow");
       if (window == nullptr) return;

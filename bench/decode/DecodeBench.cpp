@@ -27,7 +27,6 @@
 namespace kelvaro {
 namespace {
 
-using bench::Row;
 using platform::Bytes;
 
 // One answer record in UTF-8: "广东" Guangdong, "深圳" Shenzhen, "中国移动" China Mobile,
@@ -55,6 +54,7 @@ std::string ConvertWithIcu(const Bytes& utf8) {
   UErrorCode status = U_ZERO_ERROR;
   const int32_t written = ucnv_convert(
       "windows-936", "UTF-8", out.data(), static_cast<int32_t>(out.size()),
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): ICU takes the bytes as char.
       reinterpret_cast<const char*>(utf8.data()), static_cast<int32_t>(utf8.size()), &status);
   if (U_FAILURE(status)) {
     std::fprintf(stderr, "ucnv_convert failed: %s\n", u_errorName(status));
@@ -93,11 +93,8 @@ constexpr Size kSizes[] = {{"1KiB", 1u << 10},
                            {"1MiB", 1u << 20},
                            {"16MiB", 16u << 20}};
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   int rounds = 9;
   if (argc >= 4 && std::strcmp(argv[1], "--profile") == 0) {
     const auto size = std::find_if(std::begin(kSizes), std::end(kSizes), [&](const Size& s) {
@@ -170,4 +167,11 @@ int main(int argc, char** argv) {
   }
   platform::CoUninitialize();
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }

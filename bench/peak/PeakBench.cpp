@@ -34,7 +34,7 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 
 // One answer record in UTF-8, ASCII mixed with Chinese (as in the decoding benchmark).
 constexpr std::string_view kRecord =
@@ -173,11 +173,8 @@ double PeakAboveIdleMiB(const std::string& base, std::size_t mib, bool invalid) 
   return static_cast<double>(above) / 1024.0;
 }
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   int rounds = 3;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
@@ -196,12 +193,14 @@ int main(int argc, char** argv) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
+  // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the sockets API takes a sockaddr.
   if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       listen(listener, 4) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     std::perror("kelvaro_bench_peak: listen");
     return 1;
   }
+  // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
   const pid_t server = fork();
   if (server == 0) Serve(listener);
   close(listener);
@@ -211,6 +210,7 @@ int main(int argc, char** argv) {
   for (const bool invalid : {false, true}) {
     for (const std::size_t mib : kSizesMiB) {
       std::vector<double> samples;
+      samples.reserve(static_cast<std::size_t>(rounds));
       for (int round = 0; round < rounds; ++round) {
         samples.push_back(PeakAboveIdleMiB(base, mib, invalid));
       }
@@ -224,4 +224,11 @@ int main(int argc, char** argv) {
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }

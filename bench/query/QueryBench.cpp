@@ -99,11 +99,8 @@ double ProcessorSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   // Many short samples: a change of the machine's load then falls on both sides of a pair alike.
   int rounds = 101;
   int queries = 20;
@@ -126,6 +123,7 @@ int main(int argc, char** argv) {
   platform::RegisterPlatformClasses();
   HttpClient client;
   const Text number(kNumber);
+  // NOLINTNEXTLINE(performance-no-automatic-move): the inner lambda copies a captured text.
   auto query = [&] { return RunBalanceQuery(client, [&] { return number; }); };
 
   // One query through the chain gives the answer to check and the URLs the baseline requests:
@@ -196,4 +194,11 @@ int main(int argc, char** argv) {
       "(%+.1f)\tinfo\n",
       programUs, baselineUs, bench::Ratio(programUs, baselineUs), programUs - baselineUs);
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }

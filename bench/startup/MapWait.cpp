@@ -135,6 +135,7 @@ class Watcher {
     if (XGetWindowProperty(display_, window, pidAtom_, 0, 1, False, XA_CARDINAL, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr && format == 32 && count == 1) {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): Xlib hands 32-bit items so.
       pid = *reinterpret_cast<long*>(data);
     }
     if (data != nullptr) XFree(data);
@@ -152,6 +153,7 @@ class Watcher {
     if (XGetWindowProperty(display_, window, nameAtom_, 0, 256, False, utf8Atom_, &type, &format,
                            &count, &after, &data) == Success &&
         data != nullptr) {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the name's UTF-8 bytes.
       const std::string name(reinterpret_cast<const char*>(data), count);
       matches = name.compare(0, prefix.size(), prefix) == 0;
     }

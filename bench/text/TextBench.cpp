@@ -232,11 +232,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> rates_;
 };
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   for (const auto& [sizeName, size] : kSizes) {
     for (const Operation& op : kOperations) {
       benchmark::RegisterBenchmark(BenchName(op.name, sizeName).c_str(), op.run, size);
@@ -249,4 +246,11 @@ int main(int argc, char** argv) {
   reporter.PrintTable();
   benchmark::Shutdown();
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }

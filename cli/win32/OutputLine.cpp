@@ -13,6 +13,8 @@ namespace kelvaro {
 void OutputLine(std::FILE* stream, std::string_view utf8) {
   std::fflush(stream);
   const int descriptor = _fileno(stream);
+  // The C runtime hands the handle as an integer.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
   DWORD mode = 0;
   if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {

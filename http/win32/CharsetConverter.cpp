@@ -37,6 +37,7 @@ std::optional<UINT> CodePageOfCharset(std::wstring name) {
         ERROR_SUCCESS) {
       return std::nullopt;
     }
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the registry fills bytes.
     DWORD codePage = 0;
     DWORD size = sizeof(codePage);
     DWORD type = 0;
@@ -52,6 +53,7 @@ std::optional<UINT> CodePageOfCharset(std::wstring name) {
         type != REG_SZ) {
       return std::nullopt;
     }
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
     name = alias;
   }
   return std::nullopt;
@@ -71,6 +73,7 @@ std::u16string Utf16FromBytes(const platform::Bytes& bytes, bool bigEndian) {
 std::optional<std::u16string> Decode(const platform::Bytes& bytes, UINT codePage) {
   if (bytes.empty()) return std::u16string();
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes as char.
   const char* data = reinterpret_cast<const char*>(bytes.data());
   const int size = static_cast<int>(bytes.size());
   const int length = MultiByteToWideChar(codePage, 0, data, size, nullptr, 0);

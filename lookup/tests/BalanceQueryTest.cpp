@@ -42,9 +42,9 @@ std::string UbInfoBody(const std::string& message, const std::string& balance) {
 // request line.
 class ScriptedService {
  public:
-  ScriptedService(std::string baseInfoBody, std::string ubInfoBody)
-      : baseInfo_(HttpAnswer(std::move(baseInfoBody))),
-        ubInfo_(HttpAnswer(std::move(ubInfoBody))),
+  ScriptedService(const std::string& baseInfoBody, const std::string& ubInfoBody)
+      : baseInfo_(HttpAnswer(baseInfoBody)),
+        ubInfo_(HttpAnswer(ubInfoBody)),
         server_([this](int socket, RawServer& server) {
           const std::string request = platform::testing::ReadRequest(socket);
           server.Record(request.substr(0, request.find("\r\n")));

@@ -67,7 +67,7 @@ class StatusNotifierItem {
   // Where the panel last asked for the context menu, in screen coordinates, when it said.
   std::optional<QPoint> LastContextMenuPosition() const;
 
-  // The item's workings; opaque outside StatusNotifierItem.cpp.
+  // The item's workings; opaque outside the item's own sources (StatusNotifierItemState.h).
   struct State;
 
  private:

@@ -25,10 +25,12 @@ int RefusingPort() {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
   int port = 9;
+  // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the sockets API takes a sockaddr.
   if (::bind(socketFd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
       ::getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
     port = ntohs(address.sin_port);
   }
+  // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
   ::close(socketFd);
   return port;
 }

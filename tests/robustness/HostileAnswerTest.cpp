@@ -58,7 +58,7 @@ std::string KeepAliveAnswer(const std::string& body) {
 // 70 KiB of header lines before the end of the head.
 std::string OversizedHead() {
   std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n";
-  for (int i = 0; head.size() < 70 * 1024; ++i)
+  for (int i = 0; head.size() < std::size_t{70} * 1024; ++i)
     head += "X-Padding-" + std::to_string(i) + ": " + std::string(100, 'a') + "\r\n";
   return head + "\r\n{}";
 }
@@ -76,7 +76,7 @@ std::string ChunkedStart(const std::string& body) {
 }
 
 // More than any bound lets through; the transfer read all of it before.
-constexpr std::size_t kFloodBytes = 8 * 1024 * 1024;
+constexpr std::size_t kFloodBytes = std::size_t{8} * 1024 * 1024;
 
 std::vector<HostileCase> Cases() {
   const std::string base = GoodBaseInfoJson();

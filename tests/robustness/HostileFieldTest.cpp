@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 class HugeFieldTest : public ProgramFixture {};
 
 TEST_F(HugeFieldTest, SixteenMiBProvinceIsShownInPartAndMemoryStaysBounded) {
-  const std::size_t size = 16 * 1024 * 1024;
+  const std::size_t size = std::size_t{16} * 1024 * 1024;
   service_.Script(RequestKind::BaseInfo,
                   Send(HttpResponse(BaseInfoJson("2", std::string(size, 'p'), "c"))));
   SetNumber("13800138000");

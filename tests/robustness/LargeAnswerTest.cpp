@@ -18,7 +18,7 @@
 namespace kelvaro::robustness {
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kMiB = std::size_t{1024} * 1024;
 
 // `json` at the end of `size` bytes of padding that no delimiter matches.
 std::string Padded(const std::string& json, std::size_t size) {
@@ -71,7 +71,7 @@ TEST_F(LargeAnswerTest, BodyThatNeverEndsIsCutOffByTheCap) {
     const char* name;
     Reply reply;
   };
-  const std::string chunk = std::string(64 * 1024, ' ') + GoodBaseInfoJson();
+  const std::string chunk = std::string(std::size_t{64} * 1024, ' ') + GoodBaseInfoJson();
   const Case cases[] = {
       {"endless chunked body",
        Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", chunk, true)},
@@ -100,9 +100,11 @@ std::string DeflatedSpaces(std::size_t size, const std::string& tail) {
   const std::string piece(kMiB, ' ');
   char buffer[65536];
   auto feed = [&](const std::string& input, int flush) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes bytes.
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     stream.avail_in = static_cast<uInt>(input.size());
     do {
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): zlib takes bytes.
       stream.next_out = reinterpret_cast<Bytef*>(buffer);
       stream.avail_out = sizeof buffer;
       deflate(&stream, flush);

@@ -185,7 +185,7 @@ TEST_F(StallTest, SendTimeOutEndsAnUploadTheServerNeverReads) {
   Text url = Text(notReading.Url("/upload").c_str());
   client.Open(Text("POST"), url);
   const Clock::time_point start = Clock::now();
-  client.SendBytes(Bytes(32 * 1024 * 1024, 'u'));
+  client.SendBytes(Bytes(std::size_t{32} * 1024 * 1024, 'u'));
   EXPECT_EQ(LastError(), winhttp::kTimeout);
   std::printf("[figure] send stall: SendBytes returned after %lld ms (send time-out %d ms)\n",
               MsSince(start), kShort);

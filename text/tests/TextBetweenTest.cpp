@@ -3,17 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 
 #include "text/tests/TextTestSupport.h"
 
 namespace kelvaro {
 namespace {
 
+using testing::kMax;
+using testing::kMin;
 using testing::Show;
-
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 struct Options {
   bool widest = false;

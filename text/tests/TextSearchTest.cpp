@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
@@ -12,10 +11,9 @@
 namespace kelvaro {
 namespace {
 
+using testing::kMax;
+using testing::kMin;
 using testing::Show;
-
-constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
-constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // "\x81\x41" and "\x81\x61" are two-byte characters whose second bytes are 'A' and 'a';
 // "\xD6\xD0\xCE\xC4" is the two characters for "Chinese" (zhong wen).

@@ -2,13 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "text/Text.h"
 
 namespace kelvaro::testing {
+
+// The ends of the 32-bit range, for positions and counts that overflow when added to.
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // Bytes as readable ASCII for failure traces: printable ASCII as is, everything else as \xHH.
 inline std::string Show(std::string_view bytes) {

@@ -127,6 +127,7 @@ TEST(ConvertVariant, TakenOverValueMovesWhenItStaysAsItIs) {
     EXPECT_EQ(moved->size(), 1000u);
   }
   // Any other conversion leaves the value as it was, whether it succeeds or fails.
+  // NOLINTBEGIN(bugprone-use-after-move): what a conversion leaves of its source is the point.
   Variant number(u"42");
   Variant out;
   ASSERT_EQ(ConvertVariant(std::move(number), K::Int32, out), O::Success);
@@ -140,6 +141,7 @@ TEST(ConvertVariant, TakenOverValueMovesWhenItStaysAsItIs) {
   ASSERT_EQ(ConvertVariant(std::move(number), K::Void, out), O::Success);
   EXPECT_EQ(out, Variant());
   EXPECT_EQ(number, Variant(u"42"));
+  // NOLINTEND(bugprone-use-after-move)
 }
 
 TEST(ConvertVariant, ConvertsUnchangedOnlyToVariantOrItsOwnKind) {

@@ -118,6 +118,7 @@ TEST_F(ObjectRefTest, ClearAndMoveGiveUpOrHandOverTheShare) {
 
 TEST_F(ObjectRefTest, EqualityMeansTheSameObject) {
   const ObjectRef a = Make();
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a second reference is the point.
   const ObjectRef sameAsA = a;
   const ObjectRef b = Make();
   EXPECT_EQ(a, sameAsA);

@@ -89,6 +89,7 @@ std::wstring DefaultValue(HKEY key) {
   wchar_t value[128] = {};
   DWORD size = sizeof(value) - sizeof(wchar_t);
   DWORD type = 0;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the registry fills bytes.
   if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
           ERROR_SUCCESS ||
       type != REG_SZ) {
@@ -98,6 +99,7 @@ std::wstring DefaultValue(HKEY key) {
 }
 
 bool SetDefaultValue(HKEY key, const std::wstring& value) {
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the registry takes bytes.
   return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
@@ -257,8 +259,10 @@ CreationStatus CreateInstance(ClassId classId, ServerContext contexts, ObjectRef
     clsid = registry.classIds[classId.value - 1];
   }
   ComRef<IUnknown> made;
-  const HRESULT result = CoCreateInstance(clsid, nullptr, static_cast<DWORD>(contexts),
-                                          IID_IUnknown, reinterpret_cast<void**>(made.Receive()));
+  const HRESULT result = CoCreateInstance(
+      clsid, nullptr, static_cast<DWORD>(contexts),
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): COM's out-parameter.
+      IID_IUnknown, reinterpret_cast<void**>(made.Receive()));
   if (FAILED(result) || !made) return StatusOf(FAILED(result) ? result : E_FAIL);
   object = ObjectRef(std::make_shared<win32::ComDispatchObject>(std::move(made)));
   return CreationStatus::Ok;

@@ -161,6 +161,7 @@ AutomationError RaisedError(EXCEPINFO& info) {
 ComDispatchObject::ComDispatchObject(ComRef<IUnknown> object) : object_(std::move(object)) {
   if (!object_) return;
   if (FAILED(
+          // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): COM's out-parameter.
           object_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch_.Receive())))) {
     dispatch_.Reset();
     return;

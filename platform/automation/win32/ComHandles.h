@@ -102,6 +102,7 @@ class ComBstr {
  public:
   ComBstr() = default;
   explicit ComBstr(std::u16string_view text)
+      // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): OLECHAR is UTF-16.
       : value_(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.data()),
                                  static_cast<UINT>(text.size()))) {}
   // Takes over a BSTR that a COM call handed out.
@@ -156,6 +157,7 @@ class ComSafeArray {
 // The text of a BSTR (empty for null), and a UTF-16 text as a wide string for Windows calls.
 inline std::u16string FromBstr(BSTR text) {
   if (text == nullptr) return {};
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): OLECHAR is UTF-16.
   return std::u16string(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
 }
 inline std::wstring Wide(std::string_view ascii) {

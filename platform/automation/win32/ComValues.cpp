@@ -108,6 +108,7 @@ HRESULT ToComVariant(const Variant& value, ComVariant& out) {
     ComRef<IUnknown> adapter = MakeDispatchAdapter(*object);
     if (!adapter) return E_OUTOFMEMORY;
     IDispatch* dispatch = nullptr;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): COM's out-parameter.
     if (SUCCEEDED(adapter->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)))) {
       v.pdispVal = dispatch;
     } else {

@@ -47,7 +47,7 @@ void SendLeftMouse(QWidget* target, QEvent::Type type, QPoint position) {
 
 void WithPopupMenu(std::function<void(QMenu&)> action) {
   auto* poll = new QTimer;
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     if (menu == nullptr || !menu->isVisible()) return;
     poll->stop();

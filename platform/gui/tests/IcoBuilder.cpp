@@ -18,7 +18,7 @@ void Put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
 
 namespace {
 std::size_t Stride(int width, int bits) {
-  return static_cast<std::size_t>((width * bits + 31) / 32 * 4);
+  return static_cast<std::size_t>((width * bits + 31) / 32) * 4;
 }
 }  // namespace
 

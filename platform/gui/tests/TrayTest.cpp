@@ -21,7 +21,6 @@ namespace kelvaro::platform {
 namespace {
 
 using testing::DestroyAllWindows;
-using testing::FindWindow;
 using testing::WithPopupMenu;
 
 testing::Bytes IconOfWidth(int width) {

@@ -145,7 +145,7 @@ TEST(HttpTransferCapTest, EndlessHeaderLineFailsAtTheCap) {
 TEST(HttpTransferCapTest, RequestHeadTooBigForLibcurlIsAnInternalError) {
   RawServer server(AnswerWith(kOkResponse));
   TransferRequest request = DirectRequest(server.Url("/"));
-  request.headers = {{"X-Big", std::string(2 * 1024 * 1024, 'b')}};
+  request.headers = {{"X-Big", std::string(std::size_t{2} * 1024 * 1024, 'b')}};
   EXPECT_EQ(RunToEnd(std::move(request))->error(), winhttp::kInternalError);
   for (const std::string& received : server.Recorded()) EXPECT_EQ(received, "") << "nothing sent";
 }

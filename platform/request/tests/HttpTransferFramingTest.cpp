@@ -122,7 +122,7 @@ TEST(HttpTransferFramingTest, TransferCodingsOtherThanChunkedComeBackAsSent) {
 }
 
 TEST(HttpTransferFramingTest, InterimAnswersWithoutEndMeetTheHeaderCap) {
-  RawServer server(Repeating("", "HTTP/1.1 100 Continue\r\n\r\n", 4 * 1024 * 1024));
+  RawServer server(Repeating("", "HTTP/1.1 100 Continue\r\n\r\n", std::size_t{4} * 1024 * 1024));
   TransferRequest request = DirectRequest(server.Url("/"));
   request.maxHeaderBytes = 1024;
   EXPECT_EQ(RunToEnd(std::move(request))->error(), winhttp::kHeaderSizeOverflow);
@@ -150,10 +150,10 @@ TEST(HttpTransferFramingTest, FramingWithoutEndMeetsItsBound) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Far more than any bound; the old transfer read all of it.
-    RawServer server(Repeating(c.head, c.piece, 64 * 1024 * 1024));
+    RawServer server(Repeating(c.head, c.piece, std::size_t{64} * 1024 * 1024));
     TransferRequest request = DirectRequest(server.Url("/"));
     request.maxHeaderBytes = 4096;
-    request.maxBodyBytes = 1024 * 1024;
+    request.maxBodyBytes = std::size_t{1024} * 1024;
     EXPECT_EQ(RunToEnd(std::move(request))->error(), c.error);
   }
 }

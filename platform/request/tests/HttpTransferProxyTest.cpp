@@ -23,7 +23,7 @@ class HttpTransferProxyTest : public ::testing::Test {
                     std::map<std::string, std::string> environment = {}) {
     TransferRequest request = DirectRequest(url);
     request.proxy = std::move(proxy);
-    request.environment = [environment](const char* name) -> const char* {
+    request.environment = [environment = std::move(environment)](const char* name) -> const char* {
       const auto found = environment.find(name);
       return found == environment.end() ? nullptr : found->second.c_str();
     };

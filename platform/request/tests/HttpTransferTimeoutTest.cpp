@@ -57,7 +57,7 @@ TEST(HttpTransferTimeoutTest, SendTimeoutEndsAnUploadTheServerNeverReads) {
     s.WaitUntilStopping();
   });
   TransferRequest request = DirectRequest(server.Url("/"), "POST");
-  request.body.assign(48 * 1024 * 1024, 'u');
+  request.body.assign(std::size_t{48} * 1024 * 1024, 'u');
   request.timeouts = {Ms(0), Ms(0), Ms(300), Ms(0)};
   EXPECT_EQ(RunToEnd(std::move(request))->error(), winhttp::kTimeout);
 }

@@ -78,14 +78,14 @@ TEST(HttpTransferWireTest, LargeBodyGoesWithoutExpectAndCallersContentLengthIsIg
   RawServer server(AnswerWith(kOkResponse));
   TransferRequest request = DirectRequest(server.Url("/upload"), "POST");
   request.headers = {{"Content-Length", "3"}, {"Content-Type", "application/octet-stream"}};
-  request.body.assign(3 * 1024 * 1024, 'b');
+  request.body.assign(std::size_t{3} * 1024 * 1024, 'b');
   ASSERT_EQ(RunToEnd(std::move(request))->error(), 0);
   const std::string received = server.Recorded().at(0);
   const std::string head = received.substr(0, received.find("\r\n\r\n") + 4);
   EXPECT_EQ(head, "POST /upload HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
                       "\r\nContent-Type: application/octet-stream\r\nContent-Length: "
                       "3145728\r\n\r\n");
-  EXPECT_EQ(received.size(), head.size() + 3 * 1024 * 1024);
+  EXPECT_EQ(received.size(), head.size() + std::size_t{3} * 1024 * 1024);
 }
 
 // ---- The response -------------------------------------------------------------------------------

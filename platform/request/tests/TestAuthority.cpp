@@ -37,8 +37,10 @@ Key NewKey() {
 }
 
 void SetCommonName(X509_NAME* name, const std::string& commonName) {
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+  // OpenSSL takes the name's bytes as unsigned char.
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(commonName.c_str());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, bytes, -1, -1, 0);
 }
 
 void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& value) {
@@ -81,7 +83,7 @@ TestAuthority::TestAuthority() : keys_(std::make_unique<Keys>()) {
   X509_set_version(certificate, 2);
   ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
   X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(certificate), 24 * 3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate), 24L * 3600);
   X509_set_pubkey(certificate, keys_->key.get());
   SetCommonName(X509_get_subject_name(certificate), "kelvaro test authority");
   X509_set_issuer_name(certificate, X509_get_subject_name(certificate));

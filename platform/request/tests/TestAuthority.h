@@ -15,7 +15,7 @@ class TestAuthority {
   struct Shape {
     std::string subjectAltName = "IP:127.0.0.1";  // OpenSSL's notation
     long validFromSeconds = -3600;                // relative to now
-    long validUntilSeconds = 24 * 3600;
+    long validUntilSeconds = 24L * 3600;
     std::string extendedKeyUsage = "serverAuth";  // e.g. "clientAuth" for the wrong usage
   };
   struct Issued {

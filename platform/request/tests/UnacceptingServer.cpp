@@ -19,7 +19,10 @@ UnacceptingServer::UnacceptingServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(server_.port()));
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    // Non-blocking: the connection is under way or queued, and either way takes a place in the
+    // backlog; what connect() says of it does not matter.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the sockets API's sockaddr.
+    static_cast<void>(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
     fillers_.push_back(fd);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -50,7 +50,7 @@ class WinHttpRequestTest : public ::testing::Test {
     CallMethod(request_, "Open", {method, url, async});
     ExpectSuccess();
   }
-  void Send(Argument body = kOmitted) { CallMethod(request_, "Send", {body}); }
+  void Send(const Argument& body = kOmitted) { CallMethod(request_, "Send", {body}); }
   // Open, Send and expect success.
   void Fetch(const Text& url) {
     Open(url);

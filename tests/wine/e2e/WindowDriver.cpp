@@ -59,10 +59,12 @@ std::wstring TextOf(HWND control) {
   const auto length = edit ? static_cast<int>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0))
                            : GetWindowTextLengthW(control);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+  // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the message carries the buffer.
   const auto copied =
-      edit ? static_cast<int>(SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(length + 1),
+      edit ? static_cast<int>(SendMessageW(control, WM_GETTEXT, static_cast<WPARAM>(length) + 1,
                                            reinterpret_cast<LPARAM>(text.data())))
            : GetWindowTextW(control, text.data(), length + 1);
+  // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
   text.resize(static_cast<size_t>(copied > 0 ? copied : 0));
   return text;
 }
@@ -113,6 +115,7 @@ int ReportGlyphs(HWND control, int argc, wchar_t** argv) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-identifier-naming): the wide entry point's name.
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring_view command = argv[1];

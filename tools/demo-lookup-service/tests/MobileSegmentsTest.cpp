@@ -136,6 +136,8 @@ TEST(HasMobileNumberFormatTest, WantsElevenDigitsBeginningWithOne) {
       "1380013800\n",
       "13800138000&x=1",
       "1380013800.",
+      // Split only to end the escape: a full-width one, then ten digits.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "\xA3\xB1"
       "3800138000",
   };

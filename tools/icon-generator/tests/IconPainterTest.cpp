@@ -27,7 +27,7 @@ TEST(EncodeIco, WritesOneImageWithItsMaskInTheIconLayout) {
   ASSERT_EQ(decoded->height, 128);
   for (int y = 0; y < 128; ++y) {
     for (int x = 0; x < 128; ++x) {
-      const auto index = static_cast<std::size_t>(y * 128 + x);
+      const auto index = static_cast<std::size_t>(y) * 128 + static_cast<std::size_t>(x);
       ASSERT_EQ(decoded->pixels[index], picture.pixel(x, y)) << x << "," << y;
     }
   }

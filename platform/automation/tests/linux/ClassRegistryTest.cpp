@@ -191,6 +191,7 @@ TEST_F(ClassRegistryTest, RegistryIsSafeToUseFromSeveralThreads) {
   constexpr int kRounds = 200;
   std::atomic<int> failures = 0;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &failures] {
       CoInitialize();

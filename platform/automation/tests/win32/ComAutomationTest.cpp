@@ -214,6 +214,7 @@ TEST_F(ComAutomationTest, ReferencesAreGivenBackWhenTheLastShareGoes) {
   ObjectRef object = CreateObjectByProgId(kProbe);
   ASSERT_EQ(liveProbes_, 1);
   {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a second share is the point.
     const ObjectRef copy = object;  // a share of the same COM reference
     EXPECT_EQ(copy, object);
     // An object handed out as a result, and one of our own handed in as an argument, each cross
@@ -260,6 +261,7 @@ TEST_F(ComAutomationTest, CallsOnASystemObjectGiveEveryReferenceBack) {
   ASSERT_NE(com, nullptr);
   const ULONG before = ReferencesOf(com->unknown());
   {
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a second share is the point.
     const ObjectRef copy = dictionary;  // a share of our one COM reference, not another one
     EXPECT_EQ(ReferencesOf(com->unknown()), before);
     CallMethod(copy, "Add", {"k", Variant(Bytes{1, 2})});

@@ -39,6 +39,7 @@ int ListenOnLoopback(int backlog, int* port) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
+  // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the sockets API takes a sockaddr.
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd, backlog) != 0) {
     ::closesocket(fd);
@@ -46,6 +47,7 @@ int ListenOnLoopback(int backlog, int* port) {
   }
   int length = sizeof address;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
   *port = ntohs(address.sin_port);
   return static_cast<int>(fd);
 }
@@ -194,6 +196,7 @@ std::string ReadUntilClosed(int socket) {
 
 void ResetConnection(int socket) {
   linger option{1, 0};
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): Winsock takes the option as chars.
   ::setsockopt(ToSocket(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&option),
                sizeof option);
 }
