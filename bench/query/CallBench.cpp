@@ -78,11 +78,8 @@ class Idle final : public platform::AutomationObject {
   return platform::CallText(object, "ReadText");
 }
 
-}  // namespace
-}  // namespace kelvaro
-
-int main(int argc, char** argv) {
-  using namespace kelvaro;
+// The benchmark, in the project's namespace; main() below only hands over to it.
+int Main(int argc, char** argv) {
   int calls = 20000;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--calls") == 0 && i + 1 < argc) {
@@ -113,8 +110,10 @@ int main(int argc, char** argv) {
       {"method, text result (ReadText)", [&] { ShapeTextResult(object); }},
   };
   for (const Shape& shape : shapes) {
+    constexpr int kRounds = 11;
     std::vector<double> samples;
-    for (int round = 0; round < 11; ++round) {
+    samples.reserve(kRounds);
+    for (int round = 0; round < kRounds; ++round) {
       samples.push_back(bench::SecondsFor([&] {
                           for (int i = 0; i < calls; ++i) shape.call();
                         }) *
@@ -127,4 +126,11 @@ int main(int argc, char** argv) {
     std::printf("%-40s %8.1f ns per call\n", shape.what, bench::Median(std::move(samples)));
   }
   return 0;
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+int main(int argc, char** argv) {
+  return kelvaro::Main(argc, argv);
 }
