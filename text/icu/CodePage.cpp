@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -275,7 +274,8 @@ class PagesGivenBack {
   void Upto(const void* consumed) {
     const std::uintptr_t last = Address(consumed) & ~(PageSize() - 1);
     if (last <= mark_) return;
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): page-aligned addresses inside the buffer.
+    // madvise takes the page-aligned addresses inside the buffer as a pointer.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr,cppcoreguidelines-pro-type-reinterpret-cast)
     madvise(reinterpret_cast<void*>(mark_), last - mark_, MADV_DONTNEED);
     mark_ = last;
   }
@@ -285,7 +285,10 @@ class PagesGivenBack {
     static const auto size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     return size;
   }
-  static std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+  static std::uintptr_t Address(const void* p) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): page arithmetic on an address.
+    return reinterpret_cast<std::uintptr_t>(p);
+  }
   static std::uintptr_t RoundUp(std::uintptr_t a) {
     return (a + PageSize() - 1) & ~(PageSize() - 1);
   }
@@ -343,7 +346,7 @@ Text FromUtf16(std::u16string&& utf16) {
       return {};
     }
     out.resize(static_cast<std::size_t>(target - out.data()));
-    if (std::memchr(out.data() + written, 0, out.size() - written) != nullptr) break;
+    if (std::string_view(out).find('\0', written) != std::string_view::npos) break;
     givenBack.Upto(piece.data() + piece.size());
     start = stop;
   }
