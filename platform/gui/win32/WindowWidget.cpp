@@ -47,25 +47,12 @@ void RegisterWindowClass(WNDPROC procedure) {
 DWORD LabelStyle(const ControlDefinition& control) {
   // No prefix processing: an "&" is drawn as itself.
   DWORD style = SS_NOPREFIX;
-  if (control.wordWrap) {
-    switch (control.alignment) {
-      case HorizontalAlignment::Left:
-        style |= SS_LEFT;
-        break;
-      case HorizontalAlignment::Centre:
-        style |= SS_CENTER;
-        break;
-      case HorizontalAlignment::Right:
-        style |= SS_RIGHT;
-        break;
-    }
-    return style;
-  }
-  // One line. Only the left-aligned style of the system's labels keeps to one line; centred and
-  // right-aligned ones break only where the text does, and the texts of such labels hold no break.
   switch (control.alignment) {
     case HorizontalAlignment::Left:
-      style |= SS_LEFTNOWORDWRAP;
+      // Only the left-aligned style of the system's labels keeps to one line; centred and
+      // right-aligned ones break only where the text does, and the texts of such labels hold no
+      // break.
+      style |= control.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
       break;
     case HorizontalAlignment::Centre:
       style |= SS_CENTER;
@@ -74,7 +61,10 @@ DWORD LabelStyle(const ControlDefinition& control) {
       style |= SS_RIGHT;
       break;
   }
-  if (control.verticalAlignment == VerticalAlignment::Centre) style |= SS_CENTERIMAGE;
+  // A one-line label may be centred vertically; a wrapped one starts at the top.
+  if (!control.wordWrap && control.verticalAlignment == VerticalAlignment::Centre) {
+    style |= SS_CENTERIMAGE;
+  }
   return style;
 }
 
