@@ -39,20 +39,7 @@ fail() {
   tail -20 "$work/weston.log" >&2 || true
   exit 1
 }
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || fail "timed out waiting until $what"
-    sleep 0.05
-  done
-}
-has_ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
-  [ -z "$state" ] || [ "$state" = "Z" ]
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/waiting.sh"
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"

@@ -42,23 +42,7 @@ fail() {
 }
 pass() { echo "ok (${SECONDS}s): $*"; }
 
-# wait_until <what> <command...>: runs the command until it succeeds, for at most $limit seconds.
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || fail "timed out waiting until $what"
-    sleep 0.05
-  done
-}
-
-# True once the process has ended (it may still wait to be reaped).
-has_ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
-  [ -z "$state" ] || [ "$state" = "Z" ]
-}
+source "$here/../../../tests/support/waiting.sh"
 
 # --- the desktop -------------------------------------------------------------------------------
 

@@ -30,20 +30,8 @@ fail() {
   exit 1
 }
 pass() { echo "ok (${SECONDS}s): $*"; }
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || fail "timed out waiting until $what"
-    sleep 0.1
-  done
-}
-has_ended() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || true)
-  [ -z "$state" ] || [ "$state" = "Z" ]
-}
+poll_interval=0.1
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/waiting.sh"
 drive() { "$wine_run" "$driver" "$@"; }
 
 # The display, and a Wine server that attaches to it (none left from an earlier run).
